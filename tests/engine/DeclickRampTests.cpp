@@ -17,7 +17,7 @@ TEST (DeclickRamp, StateTable)
     };
 
     const Row rows[] = {
-        {"reset", DeclickRamp (), true, false, false, UINT32_MAX},
+        {"reset", DeclickRamp(), true, false, false, UINT32_MAX},
         {"full", DeclickRamp (1.0f, 0.0f), false, false, false, UINT32_MAX},
         {"fading out from full", DeclickRamp (1.0f, -0.02f), false, true, true, 50},
         {"fading out at 0.98", DeclickRamp (0.98f, -0.02f), false, true, true, 49},
@@ -28,13 +28,13 @@ TEST (DeclickRamp, StateTable)
 
     for (const auto& row : rows)
     {
-        EXPECT_EQ (row.ramp.IsSilent (), row.silent) << row.name;
-        EXPECT_EQ (row.ramp.IsMoving (), row.moving) << row.name;
-        EXPECT_EQ (row.ramp.IsFadingOut (), row.fadingOut) << row.name;
-        EXPECT_EQ (row.ramp.GetSamplesToSilence (), row.samplesToSilence) << row.name;
+        EXPECT_EQ (row.ramp.IsSilent(), row.silent) << row.name;
+        EXPECT_EQ (row.ramp.IsMoving(), row.moving) << row.name;
+        EXPECT_EQ (row.ramp.IsFadingOut(), row.fadingOut) << row.name;
+        EXPECT_EQ (row.ramp.GetSamplesToSilence(), row.samplesToSilence) << row.name;
     }
 
-    EXPECT_EQ (DeclickRamp::GetLength (), 50u);
+    EXPECT_EQ (DeclickRamp::GetLength(), 50u);
 }
 
 TEST (DeclickRamp, StartingFadesJumpsPastTheMiddle)
@@ -55,20 +55,20 @@ TEST (DeclickRamp, StartingFadesJumpsPastTheMiddle)
     {
         DeclickRamp ramp;
         ramp.SetGain (row.gain);
-        row.fadeIn ? ramp.StartFadeIn () : ramp.StartFadeOut ();
-        EXPECT_FLOAT_EQ (ramp.GetGain (), row.expectedGain) << row.gain << " " << row.fadeIn;
-        EXPECT_FLOAT_EQ (ramp.GetStep (), row.expectedStep) << row.gain << " " << row.fadeIn;
+        row.fadeIn ? ramp.StartFadeIn() : ramp.StartFadeOut();
+        EXPECT_FLOAT_EQ (ramp.GetGain(), row.expectedGain) << row.gain << " " << row.fadeIn;
+        EXPECT_FLOAT_EQ (ramp.GetStep(), row.expectedStep) << row.gain << " " << row.fadeIn;
     }
 }
 
 TEST (DeclickRamp, RampedCopyFadesInOver50Samples)
 {
     std::vector<float> ones (60, 1.0f), out (60, -1.0f);
-    const float* src[] = {ones.data ()};
-    float* dst[] = {out.data ()};
+    const float* src[] = {ones.data()};
+    float* dst[] = {out.data()};
 
     DeclickRamp ramp;
-    ramp.StartFadeIn ();
+    ramp.StartFadeIn();
     ramp.Process (dst, src, 1, 60, false, false, false);
 
     for (int i = 0; i < 50; ++i)
@@ -77,8 +77,8 @@ TEST (DeclickRamp, RampedCopyFadesInOver50Samples)
     for (int i = 50; i < 60; ++i)
         EXPECT_EQ (out[(size_t) i], 1.0f) << i;
 
-    EXPECT_FALSE (ramp.IsMoving ());
-    EXPECT_EQ (ramp.GetGain (), 1.0f);
+    EXPECT_FALSE (ramp.IsMoving());
+    EXPECT_EQ (ramp.GetGain(), 1.0f);
 }
 
 TEST (DeclickRamp, SnappingFinishesAFadeButNeverPushesItBack)
@@ -102,17 +102,17 @@ TEST (DeclickRamp, SnappingFinishesAFadeButNeverPushesItBack)
 
     for (auto row : rows)
     {
-        row.start.Snap ();
-        EXPECT_FLOAT_EQ (row.start.GetGain (), row.gain) << row.name;
-        EXPECT_FLOAT_EQ (row.start.GetStep (), row.step) << row.name;
+        row.start.Snap();
+        EXPECT_FLOAT_EQ (row.start.GetGain(), row.gain) << row.name;
+        EXPECT_FLOAT_EQ (row.start.GetStep(), row.step) << row.name;
     }
 }
 
 TEST (DeclickRamp, ChannelsStartFromTheSameStateAndSilentRampsWriteNothing)
 {
     std::vector<float> left (10, 1.0f), right (10, 2.0f), outLeft (10, 0.0f), outRight (10, 0.0f);
-    const float* src[] = {left.data (), right.data ()};
-    float* dst[] = {outLeft.data (), outRight.data ()};
+    const float* src[] = {left.data(), right.data()};
+    float* dst[] = {outLeft.data(), outRight.data()};
 
     DeclickRamp ramp (1.0f, -0.02f);
     ramp.Process (dst, src, 2, 10, true, false, false);
@@ -123,7 +123,7 @@ TEST (DeclickRamp, ChannelsStartFromTheSameStateAndSilentRampsWriteNothing)
         EXPECT_NEAR (outRight[(size_t) i], 2.0f * (1.0f - 0.02f * (float) i), 1.0e-5f);
     }
 
-    EXPECT_NEAR (ramp.GetGain (), 0.8f, 1.0e-5f);
+    EXPECT_NEAR (ramp.GetGain(), 0.8f, 1.0e-5f);
 
     DeclickRamp silent;
     silent.Process (dst, src, 2, 10, false, false, false);

@@ -148,7 +148,7 @@ TEST (LooperExecutor, DelayPlacesTheCommandAtTheMomentOfTheAction)
         {0, 48000, 10, 300, 2},      // D = -180, so 0
         {21, 44100, 10, 100, 4},     // D = 926 - 441 + 100 = 585
         {3600000, 48000, 0, 0, 189}, // an hour ahead counts as one second: D = 48000
-        {-900000, 48000, 0, 0, 2},    // a quarter of an hour late: D = 0
+        {-900000, 48000, 0, 0, 2},   // a quarter of an hour late: D = 0
     };
 
     for (const auto& c : cases)
@@ -370,7 +370,6 @@ TEST (LooperExecutor, UndoAndRedoOfADoubling)
         EXPECT_EQ (h.looper->GetCurrentPart().GetMultiplier(), expected[i]);
         EXPECT_EQ ((h.Word (L::SnapshotPosition) >> 16) & 0xFFu, expected[i]);
     }
-
 }
 
 TEST (LooperExecutor, NoUndoWhileTheMainLoopRecords)
