@@ -29,9 +29,9 @@ struct Buffers
 
     BlockSpan Span (uint32_t offset, uint32_t count, uint32_t position)
     {
-        float* pointers[2] = {channel[0].data (), channel[1].empty () ? nullptr : channel[1].data ()};
+        float* pointers[2] = { channel[0].data(), channel[1].empty() ? nullptr : channel[1].data() };
         BlockSpan span;
-        span.Set (pointers, offset, count, position, channel[1].empty () ? 1u : 2u);
+        span.Set (pointers, offset, count, position, channel[1].empty() ? 1u : 2u);
         return span;
     }
 };
@@ -61,7 +61,7 @@ AudioBlock* PlaceholderChain (uint32_t channels, uint32_t length)
 AudioBlock* AppendedChain (uint32_t channels, const std::vector<uint32_t>& blockSizes)
 {
     auto* head = AudioBlock::Create (nullptr, channels, 0, 0, false, nullptr, nullptr);
-    const uint32_t total = std::accumulate (blockSizes.begin (), blockSizes.end (), 0u);
+    const uint32_t total = std::accumulate (blockSizes.begin(), blockSizes.end(), 0u);
     auto source = Ramp (channels, total);
     uint32_t done = 0;
 
@@ -78,7 +78,7 @@ const AudioBlock* BlockAt (const AudioBlock* any, uint32_t position)
 {
     const AudioBlock* block = any;
 
-    while (!(block->start <= position && position < block->GetEnd ()))
+    while (!(block->start <= position && position < block->GetEnd()))
         block = block->next;
 
     return block;
@@ -100,7 +100,7 @@ std::vector<Piece> Pieces (const AudioBlock* any)
 
     do
     {
-        pieces.push_back ({block->start, block->count, block->HoldsData ()});
+        pieces.push_back ({ block->start, block->count, block->HoldsData() });
         block = block->next;
     } while (block != first);
 
@@ -117,7 +117,7 @@ TEST (AudioBlock, ForwardWriteWrapsAtTheEndOfTheLoop)
     chain = AudioBlock::WriteForward (chain, in.Span (0, 300, 900), nullptr);
 
     ASSERT_TRUE (ChainIsConsistent (chain));
-    EXPECT_EQ (Pieces (chain), (std::vector<Piece>{{0, 200, true}, {200, 700, false}, {900, 100, true}}));
+    EXPECT_EQ (Pieces (chain), (std::vector<Piece>{ { 0, 200, true }, { 200, 700, false }, { 900, 100, true } }));
     auto samples = ChainSamples (chain);
     EXPECT_EQ (samples[900], 1.0f);
     EXPECT_EQ (samples[999], 100.0f);
@@ -125,7 +125,7 @@ TEST (AudioBlock, ForwardWriteWrapsAtTheEndOfTheLoop)
     EXPECT_EQ (samples[199], 300.0f);
     EXPECT_EQ (samples[200], 0.0f);
     AudioBlock::FreeChain (chain);
-    EXPECT_EQ (scope.Pool ().GetUsedBytes (), 0u);
+    EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u);
 }
 
 TEST (AudioBlock, WritesSplitPlaceholdersInEachOfTheFourWays)
@@ -139,14 +139,14 @@ TEST (AudioBlock, WritesSplitPlaceholdersInEachOfTheFourWays)
     };
 
     const Case cases[] = {
-        {"whole block", 0, 100, false, {{0, 100, true}}},
-        {"at its start", 0, 30, false, {{0, 30, true}, {30, 70, false}}},
-        {"at its end", 70, 30, false, {{0, 70, false}, {70, 30, true}}},
-        {"in the middle", 40, 20, false, {{0, 40, false}, {40, 20, true}, {60, 40, false}}},
-        {"reversed whole", 0, 100, true, {{0, 100, true}}},
-        {"reversed at its start", 30, 30, true, {{0, 30, true}, {30, 70, false}}},
-        {"reversed at its end", 0, 30, true, {{0, 70, false}, {70, 30, true}}},
-        {"reversed in the middle", 60, 20, true, {{0, 40, false}, {40, 20, true}, {60, 40, false}}},
+        { "whole block", 0, 100, false, { { 0, 100, true } } },
+        { "at its start", 0, 30, false, { { 0, 30, true }, { 30, 70, false } } },
+        { "at its end", 70, 30, false, { { 0, 70, false }, { 70, 30, true } } },
+        { "in the middle", 40, 20, false, { { 0, 40, false }, { 40, 20, true }, { 60, 40, false } } },
+        { "reversed whole", 0, 100, true, { { 0, 100, true } } },
+        { "reversed at its start", 30, 30, true, { { 0, 30, true }, { 30, 70, false } } },
+        { "reversed at its end", 0, 30, true, { { 0, 70, false }, { 70, 30, true } } },
+        { "reversed in the middle", 60, 20, true, { { 0, 40, false }, { 40, 20, true }, { 60, 40, false } } },
     };
 
     for (const auto& c : cases)
@@ -158,8 +158,8 @@ TEST (AudioBlock, WritesSplitPlaceholdersInEachOfTheFourWays)
 
         ASSERT_TRUE (ChainIsConsistent (chain)) << c.name;
         EXPECT_EQ (Pieces (chain), c.pieces) << c.name;
-        EXPECT_TRUE (chain->HoldsData ()) << c.name << ": the block written is returned";
-        EXPECT_EQ (chain->GetHead ()->chainLength, 100u);
+        EXPECT_TRUE (chain->HoldsData()) << c.name << ": the block written is returned";
+        EXPECT_EQ (chain->GetHead()->chainLength, 100u);
 
         const uint32_t first = c.reversed ? (c.position + 100 - 1) % 100 : c.position;
 
@@ -167,7 +167,7 @@ TEST (AudioBlock, WritesSplitPlaceholdersInEachOfTheFourWays)
             EXPECT_EQ (ChainSamples (chain, ch)[first], 1.0f + 1000.0f * (float) ch) << c.name;
 
         AudioBlock::FreeChain (chain);
-        EXPECT_EQ (scope.Pool ().GetUsedBytes (), 0u) << c.name;
+        EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u) << c.name;
     }
 }
 
@@ -187,10 +187,10 @@ TEST (AudioBlock, ReversedOperationsRunDownFromTheirPosition)
     EXPECT_EQ (samples[length - 11], 0.0f);
 
     // A chain holding its own position indices, read backwards across 0.
-    auto* indices = AppendedChain (1, {3, 4, 93});
+    auto* indices = AppendedChain (1, { 3, 4, 93 });
     Buffers out (1, 5, 0.5f);
     AudioBlock::ReadReverse (indices, out.Span (0, 5, 3), nullptr);
-    EXPECT_EQ (out.channel[0], (std::vector<float>{3.5f, 2.5f, 1.5f, 100.5f, 99.5f}));
+    EXPECT_EQ (out.channel[0], (std::vector<float>{ 3.5f, 2.5f, 1.5f, 100.5f, 99.5f }));
 
     AudioBlock::FreeChain (chain);
     AudioBlock::FreeChain (indices);
@@ -226,8 +226,8 @@ TEST (AudioBlock, ReferenceModel)
         bool appended;
     };
 
-    for (auto setup :
-         {Setup{1, 1, false}, Setup{7, 1, false}, Setup{7, 2, true}, Setup{1000, 1, false}, Setup{1000, 2, true}})
+    for (auto setup : { Setup{ 1, 1, false }, Setup{ 7, 1, false }, Setup{ 7, 2, true }, Setup{ 1000, 1, false },
+                        Setup{ 1000, 2, true } })
     {
         ScopedDataPool scope (8u << 20);
         std::mt19937 random (setup.length * 7 + setup.channels);
@@ -240,7 +240,7 @@ TEST (AudioBlock, ReferenceModel)
             std::vector<uint32_t> sizes;
 
             for (uint32_t done = 0; done < length;)
-                done += sizes.emplace_back (std::min (length - done, 1 + (uint32_t) random () % 64));
+                done += sizes.emplace_back (std::min (length - done, 1 + (uint32_t) random() % 64));
 
             chain = AppendedChain (setup.channels, sizes);
 
@@ -260,10 +260,10 @@ TEST (AudioBlock, ReferenceModel)
 
         for (int step = 0; step < 600; ++step)
         {
-            const uint32_t count = 1 + (uint32_t) random () % (3 * length);
-            const uint32_t at = (uint32_t) random () % (3 * length + 1);
-            const bool reversed = random () % 2 == 0;
-            const int operation = (int) (random () % 3);
+            const uint32_t count = 1 + (uint32_t) random() % (3 * length);
+            const uint32_t at = (uint32_t) random() % (3 * length + 1);
+            const bool reversed = random() % 2 == 0;
+            const int operation = (int) (random() % 3);
             const std::string where = "L " + std::to_string (length) + " step " + std::to_string (step);
 
             if (operation == 0) // write
@@ -272,7 +272,7 @@ TEST (AudioBlock, ReferenceModel)
 
                 for (uint32_t c = 0; c < setup.channels; ++c)
                     for (auto& v : in.channel[c])
-                        v = (float) ((int) (random () % 17) - 8);
+                        v = (float) ((int) (random() % 17) - 8);
 
                 chain = AudioBlock::Write (chain, in.Span (0, count, at), reversed, nullptr);
 
@@ -300,14 +300,14 @@ TEST (AudioBlock, ReferenceModel)
             {
                 AudioBlock* block = chain;
 
-                for (uint32_t i = 0; i < 8 && !block->HoldsData (); ++i)
+                for (uint32_t i = 0; i < 8 && !block->HoldsData(); ++i)
                     block = block->next;
 
-                if (!block->HoldsData ())
+                if (!block->HoldsData())
                     continue;
 
-                const uint32_t offset = (uint32_t) random () % block->count;
-                const uint32_t n = 1 + (uint32_t) random () % block->count;
+                const uint32_t offset = (uint32_t) random() % block->count;
+                const uint32_t n = 1 + (uint32_t) random() % block->count;
                 Buffers in (setup.channels, n, 3.0f);
 
                 if (reversed)
@@ -325,7 +325,7 @@ TEST (AudioBlock, ReferenceModel)
                     AudioBlock::MixInto (block, in.Span (0, n, p), nullptr);
 
                     for (uint32_t c = 0; c < setup.channels; ++c)
-                        for (uint32_t k = 0; k < std::min (n, block->GetEnd () - p); ++k)
+                        for (uint32_t k = 0; k < std::min (n, block->GetEnd() - p); ++k)
                             model[c][p + k] += 3.0f;
                 }
 
@@ -335,8 +335,8 @@ TEST (AudioBlock, ReferenceModel)
         }
 
         AudioBlock::FreeChain (chain);
-        EXPECT_EQ (scope.Pool ().GetUsedBytes (), 0u);
-        EXPECT_EQ (scope.Pool ().GetFreeBlockCount (), 1u);
+        EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u);
+        EXPECT_EQ (scope.Pool().GetFreeBlockCount(), 1u);
     }
 }
 
@@ -350,7 +350,7 @@ TEST (AudioBlock, PoolExhaustionLeavesTheChainConsistent)
         auto* chain = PlaceholderChain (1, length);
 
         // Three data islands so that one write meets every kind of split.
-        for (uint32_t island : {100u, 400u, 700u})
+        for (uint32_t island : { 100u, 400u, 700u })
         {
             auto in = Ramp (1, 50);
             chain = AudioBlock::WriteForward (chain, in.Span (0, 50, island), nullptr);
@@ -363,13 +363,13 @@ TEST (AudioBlock, PoolExhaustionLeavesTheChainConsistent)
         // below gets some of its records and buffers and is refused the rest.
         std::vector<void*> spare;
 
-        while (void* p = scope.Pool ().Allocate (1024))
+        while (void* p = scope.Pool().Allocate (1024))
             spare.push_back (p);
 
-        scope.Exhaust ();
+        scope.Exhaust();
 
         for (int i = 0; i < allowed; ++i)
-            scope.Pool ().Free (spare[(size_t) (2 * i)]), spare[(size_t) (2 * i)] = nullptr;
+            scope.Pool().Free (spare[(size_t) (2 * i)]), spare[(size_t) (2 * i)] = nullptr;
 
         Buffers in (1, 2 * length, 1000.0f);
         chain = AudioBlock::WriteForward (chain, in.Span (0, 2 * length, 50), nullptr);
@@ -390,49 +390,49 @@ TEST (AudioBlock, PoolExhaustionLeavesTheChainConsistent)
         }
 
         for (void* p : spare)
-            scope.Pool ().Free (p);
+            scope.Pool().Free (p);
 
-        scope.GiveBack ();
+        scope.GiveBack();
         AudioBlock::FreeChain (chain);
-        EXPECT_EQ (scope.Pool ().GetUsedBytes (), 0u);
+        EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u);
     }
 }
 
 TEST (AudioBlock, AppendOnAnExhaustedPool)
 {
     ScopedDataPool scope;
-    auto* chain = AppendedChain (1, {64, 64});
+    auto* chain = AppendedChain (1, { 64, 64 });
     auto in = Ramp (1, 64);
-    scope.Exhaust ();
+    scope.Exhaust();
 
     EXPECT_EQ (AudioBlock::Append (chain, in.Span (0, 64, 0), nullptr), nullptr);
     EXPECT_EQ (AudioBlock::GetChainLength (chain), 128u);
     EXPECT_TRUE (ChainIsConsistent (chain));
 
     // The first samples of a chain keep their place as silence when no buffer is left.
-    scope.GiveBack ();
+    scope.GiveBack();
     auto* empty = AudioBlock::Create (nullptr, 1, 0, 0, false, nullptr, nullptr);
-    scope.Exhaust ();
+    scope.Exhaust();
     EXPECT_EQ (AudioBlock::Append (empty, in.Span (0, 64, 0), nullptr), empty);
     EXPECT_EQ (AudioBlock::GetChainLength (empty), 64u);
-    EXPECT_FALSE (empty->HoldsData ());
+    EXPECT_FALSE (empty->HoldsData());
     EXPECT_TRUE (ChainIsConsistent (empty));
 
-    scope.GiveBack ();
+    scope.GiveBack();
     AudioBlock::FreeChain (chain);
     AudioBlock::FreeChain (empty);
-    EXPECT_EQ (scope.Pool ().GetUsedBytes (), 0u);
+    EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u);
 }
 
 TEST (AudioBlock, NothingIsStoredForEmptySpansEmptyChainsOrSilentRamps)
 {
     ScopedDataPool scope;
-    auto& pool = scope.Pool ();
+    auto& pool = scope.Pool();
     auto in = Ramp (1, 64);
 
     auto* empty = AudioBlock::Create (nullptr, 1, 0, 0, false, nullptr, nullptr);
     EXPECT_FALSE (AudioBlock::HasContent (empty));
-    const uint32_t used = pool.GetUsedBytes ();
+    const uint32_t used = pool.GetUsedBytes();
 
     // Length 0: every operation returns at once.
     EXPECT_EQ (AudioBlock::WriteForward (empty, in.Span (0, 10, 5), nullptr), empty);
@@ -440,21 +440,21 @@ TEST (AudioBlock, NothingIsStoredForEmptySpansEmptyChainsOrSilentRamps)
     Buffers out (1, 10);
     EXPECT_EQ (AudioBlock::Read (empty, out.Span (0, 10, 5), false, nullptr), empty);
     EXPECT_EQ (AudioBlock::Append (empty, in.Span (0, 0, 0), nullptr), nullptr);
-    EXPECT_EQ (pool.GetUsedBytes (), used);
+    EXPECT_EQ (pool.GetUsedBytes(), used);
     EXPECT_FALSE (AudioBlock::Fill (empty, nullptr, 0, false, nullptr));
     AudioBlock::FreeChain (empty);
 
     // A silent ramp keeps a placeholder a placeholder and allocates nothing.
     auto* chain = PlaceholderChain (1, 100);
-    const uint32_t placeholderUsed = pool.GetUsedBytes ();
+    const uint32_t placeholderUsed = pool.GetUsedBytes();
     DeclickRamp silent;
 
-    for (bool reversed : {false, true})
+    for (bool reversed : { false, true })
         chain = AudioBlock::Write (chain, in.Span (0, 30, 40), reversed, &silent);
 
-    EXPECT_EQ (pool.GetUsedBytes (), placeholderUsed);
+    EXPECT_EQ (pool.GetUsedBytes(), placeholderUsed);
     EXPECT_EQ (BlockCount (chain), 1u);
-    EXPECT_FALSE (chain->HoldsData ());
+    EXPECT_FALSE (chain->HoldsData());
 
     // Positions beyond the length are taken modulo the length.
     chain = AudioBlock::WriteForward (chain, in.Span (0, 1, 5 * 100 + 3), nullptr);
@@ -462,7 +462,7 @@ TEST (AudioBlock, NothingIsStoredForEmptySpansEmptyChainsOrSilentRamps)
     chain = AudioBlock::WriteReverse (chain, in.Span (1, 1, 7 * 100 + 3), nullptr);
     EXPECT_EQ (ChainSamples (chain)[2], 2.0f);
     AudioBlock::FreeChain (chain);
-    EXPECT_EQ (pool.GetUsedBytes (), 0u);
+    EXPECT_EQ (pool.GetUsedBytes(), 0u);
 }
 
 TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
@@ -471,7 +471,7 @@ TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
     Buffers ones (1, 100, 1.0f);
     auto* chain = AudioBlock::Create (nullptr, 1, 0, 0, false, nullptr, nullptr);
 
-    for (uint32_t size : {1u, 1u, 47u, 1u, 50u})
+    for (uint32_t size : { 1u, 1u, 47u, 1u, 50u })
         AudioBlock::Append (chain, ones.Span (0, size, 0), nullptr);
 
     struct Case
@@ -480,9 +480,9 @@ TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
         float endGain;
     };
 
-    for (auto c : {Case{DeclickRamp (0.0f, 0.02f), 1.0f}, Case{DeclickRamp (1.0f, -0.02f), 0.0f}})
+    for (auto c : { Case{ DeclickRamp (0.0f, 0.02f), 1.0f }, Case{ DeclickRamp (1.0f, -0.02f), 0.0f } })
     {
-        const float start = c.ramp.GetGain (), step = c.ramp.GetStep ();
+        const float start = c.ramp.GetGain(), step = c.ramp.GetStep();
         Buffers out (1, 100);
         AudioBlock::ReadForward (chain, out.Span (0, 100, 0), &c.ramp);
 
@@ -492,8 +492,8 @@ TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
             ASSERT_NEAR (out.channel[0][k], expected, 1.0e-5f) << "step " << step << " k " << k;
         }
 
-        EXPECT_EQ (c.ramp.GetGain (), c.endGain);
-        EXPECT_FALSE (c.ramp.IsMoving ());
+        EXPECT_EQ (c.ramp.GetGain(), c.endGain);
+        EXPECT_FALSE (c.ramp.IsMoving());
     }
 
     // A write that ends one sample into a fade-in keeps its place in the fade.
@@ -501,7 +501,7 @@ TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
     Buffers two (1, 2, 1.0f);
     auto* target = PlaceholderChain (1, 10);
     target = AudioBlock::WriteForward (target, two.Span (0, 2, 0), &fadeIn);
-    EXPECT_NEAR (fadeIn.GetGain (), 0.04f, 1.0e-6f);
+    EXPECT_NEAR (fadeIn.GetGain(), 0.04f, 1.0e-6f);
     EXPECT_NEAR (ChainSamples (target)[1], 0.02f, 1.0e-6f);
 
     AudioBlock::FreeChain (chain);
@@ -516,8 +516,8 @@ TEST (AudioBlock, ReversedFillStoresTheSpanBackToFront)
     auto* block = AudioBlock::Create (&span, 2, 0, 5, true, nullptr, nullptr);
     ASSERT_NE (block, nullptr);
     EXPECT_EQ (std::vector<float> (block->samples[0], block->samples[0] + 5),
-               (std::vector<float>{5.0f, 4.0f, 3.0f, 2.0f, 1.0f}));
+               (std::vector<float>{ 5.0f, 4.0f, 3.0f, 2.0f, 1.0f }));
     EXPECT_EQ (block->samples[1][0], 1005.0f);
     AudioBlock::FreeChain (block);
-    EXPECT_EQ (scope.Pool ().GetUsedBytes (), 0u);
+    EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u);
 }
