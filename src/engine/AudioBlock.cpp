@@ -20,16 +20,16 @@ public:
     {
     }
 
-    ~RampRun ()
+    ~RampRun()
     {
         if (target != nullptr)
         {
             *target = state;
-            target->Snap ();
+            target->Snap();
         }
     }
 
-    bool IsSilent () const noexcept { return target != nullptr && state.IsSilent (); }
+    bool IsSilent() const noexcept { return target != nullptr && state.IsSilent(); }
 
     void Transfer (float* const* dst, const float* const* src, uint32_t channels, uint32_t n, bool add,
                    bool dstBackwards, bool srcBackwards) noexcept
@@ -58,7 +58,7 @@ struct Cursor
     uint32_t channels;
 
     explicit Cursor (const BlockSpan& span)
-        : channel{span.channel[0], span.channel[1]}
+        : channel{ span.channel[0], span.channel[1] }
         , channels (span.channels)
     {
     }
@@ -70,14 +70,14 @@ struct Cursor
     }
 };
 
-DataMemory* Pool () noexcept { return DataMemory::GetInstance (); }
+DataMemory* Pool() noexcept { return DataMemory::GetInstance(); }
 
 bool SpanFits (const AudioBlock* block, const BlockSpan& span) noexcept
 {
-    if (span.channels < block->GetHead ()->channels)
+    if (span.channels < block->GetHead()->channels)
         return false;
 
-    for (uint32_t c = 0; c < block->GetHead ()->channels; ++c)
+    for (uint32_t c = 0; c < block->GetHead()->channels; ++c)
         if (span.channel[c] == nullptr)
             return false;
 
@@ -98,14 +98,14 @@ void Release (AudioBlock* block) noexcept
 {
     AudioBlock::FreeData (block);
 
-    if (auto* pool = Pool ())
+    if (auto* pool = Pool())
         pool->Delete (block);
 }
 
 /** The block containing position p (0 <= p < chain length). */
 AudioBlock* Locate (AudioBlock* block, uint32_t p) noexcept
 {
-    while (p >= block->GetEnd ())
+    while (p >= block->GetEnd())
         block = block->next;
 
     while (p < block->start)
@@ -117,7 +117,7 @@ AudioBlock* Locate (AudioBlock* block, uint32_t p) noexcept
 /** The block containing position p - 1 (0 < p <= chain length). */
 AudioBlock* LocateEndingAt (AudioBlock* block, uint32_t p) noexcept
 {
-    while (p > block->GetEnd ())
+    while (p > block->GetEnd())
         block = block->next;
 
     while (p <= block->start)
@@ -128,7 +128,7 @@ AudioBlock* LocateEndingAt (AudioBlock* block, uint32_t p) noexcept
 
 bool FillFrom (AudioBlock* block, const float* const* source, uint32_t count, bool reversed, RampRun& run)
 {
-    auto* pool = Pool ();
+    auto* pool = Pool();
 
     if (count == 0 || count > UINT32_MAX / sizeof (float) || pool == nullptr)
     {
@@ -137,7 +137,7 @@ bool FillFrom (AudioBlock* block, const float* const* source, uint32_t count, bo
     }
 
     AudioBlock::FreeData (block);
-    float* buffers[2] = {nullptr, nullptr};
+    float* buffers[2] = { nullptr, nullptr };
 
     for (uint32_t c = 0; c < block->channels; ++c)
     {
@@ -153,14 +153,14 @@ bool FillFrom (AudioBlock* block, const float* const* source, uint32_t count, bo
         }
     }
 
-    if (run.IsSilent () || source == nullptr || source[0] == nullptr)
+    if (run.IsSilent() || source == nullptr || source[0] == nullptr)
     {
         for (uint32_t c = 0; c < block->channels; ++c)
             ZeroBytes (buffers[c], count * (uint32_t) sizeof (float));
     }
     else if (reversed)
     {
-        float* lastSamples[2] = {buffers[0] + count - 1, buffers[1] != nullptr ? buffers[1] + count - 1 : nullptr};
+        float* lastSamples[2] = { buffers[0] + count - 1, buffers[1] != nullptr ? buffers[1] + count - 1 : nullptr };
         run.Transfer (lastSamples, source, block->channels, count, false, true, false);
     }
     else
@@ -178,9 +178,9 @@ bool FillFrom (AudioBlock* block, const float* const* source, uint32_t count, bo
 AudioBlock* CreateFrom (const float* const* source, uint32_t channels, uint32_t start, uint32_t count, bool reversed,
                         AudioBlock* head, RampRun& run)
 {
-    const bool filled = source != nullptr && source[0] != nullptr && !run.IsSilent ();
-    auto* pool = Pool ();
-    auto* block = pool != nullptr && (count > 0 || !filled) ? pool->New<AudioBlock> () : nullptr;
+    const bool filled = source != nullptr && source[0] != nullptr && !run.IsSilent();
+    auto* pool = Pool();
+    auto* block = pool != nullptr && (count > 0 || !filled) ? pool->New<AudioBlock>() : nullptr;
 
     if (block == nullptr)
     {
@@ -209,18 +209,19 @@ AudioBlock* CreateFrom (const float* const* source, uint32_t channels, uint32_t 
 AudioBlock* PlacePiece (AudioBlock* block, uint32_t from, uint32_t count, const float* const* source, bool reversed,
                         RampRun& run)
 {
-    const uint32_t end = block->GetEnd ();
+    const uint32_t end = block->GetEnd();
     const uint32_t channels = block->channels;
 
-    if (block->HoldsData ())
+    if (block->HoldsData())
     {
         const uint32_t index = reversed ? from + count - 1 - block->start : from - block->start;
-        float* dst[2] = {block->samples[0] + index, block->samples[1] != nullptr ? block->samples[1] + index : nullptr};
+        float* dst[2] = { block->samples[0] + index,
+                          block->samples[1] != nullptr ? block->samples[1] + index : nullptr };
         run.Transfer (dst, source, channels, count, true, reversed, false);
         return block;
     }
 
-    if (run.IsSilent ())
+    if (run.IsSilent())
         return block; // silence into silence: the placeholder stays as it is
 
     if (from == block->start && count == block->count)
@@ -229,7 +230,7 @@ AudioBlock* PlacePiece (AudioBlock* block, uint32_t from, uint32_t count, const 
         return block;
     }
 
-    auto* head = block->GetHead ();
+    auto* head = block->GetHead();
 
     if (from == block->start)
     {
@@ -288,7 +289,7 @@ AudioBlock* WriteForwardFrom (AudioBlock* block, const BlockSpan& span, RampRun&
     for (uint32_t left = span.count; left > 0;)
     {
         block = Locate (block, p);
-        const uint32_t n = std::min (left, block->GetEnd () - p);
+        const uint32_t n = std::min (left, block->GetEnd() - p);
         block = PlacePiece (block, p, n, cursor.channel, false, run);
         cursor.Advance (n);
         left -= n;
@@ -332,13 +333,13 @@ AudioBlock* ReadForwardFrom (AudioBlock* block, const BlockSpan& span, RampRun& 
     for (uint32_t left = span.count; left > 0;)
     {
         block = Locate (block, p);
-        const uint32_t n = std::min (left, block->GetEnd () - p);
+        const uint32_t n = std::min (left, block->GetEnd() - p);
 
-        if (block->HoldsData ())
+        if (block->HoldsData())
         {
             const uint32_t index = p - block->start;
-            const float* src[2] = {block->samples[0] + index,
-                                   block->samples[1] != nullptr ? block->samples[1] + index : nullptr};
+            const float* src[2] = { block->samples[0] + index,
+                                    block->samples[1] != nullptr ? block->samples[1] + index : nullptr };
             run.Transfer (cursor.channel, src, block->channels, n, true, false, false);
         }
         else
@@ -371,11 +372,11 @@ AudioBlock* ReadReverseFrom (AudioBlock* block, const BlockSpan& span, RampRun& 
         block = LocateEndingAt (block, p);
         const uint32_t n = std::min (left, p - block->start);
 
-        if (block->HoldsData ())
+        if (block->HoldsData())
         {
             const uint32_t index = p - block->start - 1;
-            const float* src[2] = {block->samples[0] + index,
-                                   block->samples[1] != nullptr ? block->samples[1] + index : nullptr};
+            const float* src[2] = { block->samples[0] + index,
+                                    block->samples[1] != nullptr ? block->samples[1] + index : nullptr };
             run.Transfer (cursor.channel, src, block->channels, n, true, false, true);
         }
         else
@@ -397,7 +398,7 @@ bool CanOperate (const AudioBlock* block, const BlockSpan& span) noexcept
 }
 } // namespace
 
-bool AudioBlock::HoldsData () const noexcept
+bool AudioBlock::HoldsData() const noexcept
 {
     for (uint32_t c = 0; c < channels; ++c)
         if (samples[c] == nullptr)
@@ -427,7 +428,7 @@ AudioBlock* AudioBlock::Append (AudioBlock* block, const BlockSpan& span, Declic
     if (block == nullptr || span.count == 0)
         return nullptr;
 
-    auto* head = block->GetHead ();
+    auto* head = block->GetHead();
     const bool fromSource = span.channel[0] != nullptr && SpanFits (head, span);
     RampRun run (ramp);
 
@@ -435,7 +436,7 @@ AudioBlock* AudioBlock::Append (AudioBlock* block, const BlockSpan& span, Declic
     {
         // The first samples of a chain go into its head; if they cannot be stored
         // the head still covers them as silence, so the timing is kept.
-        if (!fromSource || run.IsSilent () || !FillFrom (head, span.channel, span.count, false, run))
+        if (!fromSource || run.IsSilent() || !FillFrom (head, span.channel, span.count, false, run))
             head->count = span.count;
 
         head->chainLength = span.count;
@@ -453,7 +454,7 @@ AudioBlock* AudioBlock::Append (AudioBlock* block, const BlockSpan& span, Declic
 
     auto* last = head->previous;
 
-    if (last->GetEnd () != head->chainLength)
+    if (last->GetEnd() != head->chainLength)
         last = LocateEndingAt (head, head->chainLength);
 
     LinkAfter (last, added);
@@ -467,12 +468,12 @@ void AudioBlock::SetChainLength (AudioBlock* block, uint32_t length) noexcept
         return;
 
     block->chainLength = length;
-    block->GetHead ()->chainLength = length;
+    block->GetHead()->chainLength = length;
 }
 
 uint32_t AudioBlock::GetChainLength (const AudioBlock* block) noexcept
 {
-    return block != nullptr ? block->GetHead ()->chainLength : 0;
+    return block != nullptr ? block->GetHead()->chainLength : 0;
 }
 
 bool AudioBlock::HasContent (const AudioBlock* block) noexcept
@@ -528,30 +529,30 @@ AudioBlock* AudioBlock::ReadReverse (AudioBlock* block, const BlockSpan& span, D
 
 void AudioBlock::MixInto (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (!CanOperate (block, span) || !block->HoldsData ())
+    if (!CanOperate (block, span) || !block->HoldsData())
         return;
 
     const uint32_t p = span.position % GetChainLength (block);
 
-    if (p < block->start || p >= block->GetEnd ())
+    if (p < block->start || p >= block->GetEnd())
         return;
 
     RampRun run (ramp);
-    PlacePiece (block, p, std::min (span.count, block->GetEnd () - p), span.channel, false, run);
+    PlacePiece (block, p, std::min (span.count, block->GetEnd() - p), span.channel, false, run);
 }
 
 void AudioBlock::MixIntoReversed (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (!CanOperate (block, span) || !block->HoldsData ())
+    if (!CanOperate (block, span) || !block->HoldsData())
         return;
 
     const uint32_t length = GetChainLength (block);
     uint32_t p = span.position % length;
 
-    if (p == block->GetEnd () % length)
-        p = block->GetEnd ();
+    if (p == block->GetEnd() % length)
+        p = block->GetEnd();
 
-    if (p <= block->start || p > block->GetEnd ())
+    if (p <= block->start || p > block->GetEnd())
         return;
 
     const uint32_t n = std::min (span.count, p - block->start);
@@ -583,7 +584,7 @@ void AudioBlock::FreeData (AudioBlock* block)
     for (auto*& buffer : block->samples)
     {
         if (buffer != nullptr)
-            if (auto* pool = Pool ())
+            if (auto* pool = Pool())
                 pool->Free (buffer);
 
         buffer = nullptr;

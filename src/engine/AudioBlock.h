@@ -40,12 +40,12 @@ public:
     uint32_t count = 0;
     uint32_t start = 0;
     uint32_t channels = 1;
-    float* samples[2] = {nullptr, nullptr};
+    float* samples[2] = { nullptr, nullptr };
 
-    bool HoldsData () const noexcept;
-    uint32_t GetEnd () const noexcept { return start + count; }
-    AudioBlock* GetHead () noexcept { return head != nullptr ? head : this; }
-    const AudioBlock* GetHead () const noexcept { return head != nullptr ? head : this; }
+    bool HoldsData() const noexcept;
+    uint32_t GetEnd() const noexcept { return start + count; }
+    AudioBlock* GetHead() noexcept { return head != nullptr ? head : this; }
+    const AudioBlock* GetHead() const noexcept { return head != nullptr ? head : this; }
 
     /** Allocates a record covering [start, start + count). With a span whose first
         channel is set (and a ramp that is not silent) the record is filled from it;

@@ -14,7 +14,7 @@ namespace Work
 */
 struct BlockSpan
 {
-    float* channel[2] = {nullptr, nullptr};
+    float* channel[2] = { nullptr, nullptr };
     uint32_t count = 0;
     uint32_t position = 0;
     uint32_t channels = 0;

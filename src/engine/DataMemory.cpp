@@ -14,20 +14,20 @@ constexpr uint32_t freeMark = 0xF4EEB10Cu;
 
 DataMemory* DataMemory::instance = nullptr;
 
-void DataMemory::CreateInstance ()
+void DataMemory::CreateInstance()
 {
     if (instance == nullptr)
-        instance = MemorySystem::New<DataMemory> ();
+        instance = MemorySystem::New<DataMemory>();
 }
 
-void DataMemory::DestroyInstance ()
+void DataMemory::DestroyInstance()
 {
     auto* pool = instance;
     instance = nullptr;
     MemorySystem::Delete (pool);
 }
 
-DataMemory::~DataMemory () { ReleasePool (); }
+DataMemory::~DataMemory() { ReleasePool(); }
 
 bool DataMemory::Reserve (uint32_t size, bool)
 {
@@ -54,11 +54,11 @@ bool DataMemory::Reserve (uint32_t size, bool)
     freeHead = firstHeader;
 
     auto* first = At (firstHeader);
-    *first = {0, 0, reservedBytes, freeMark};
+    *first = { 0, 0, reservedBytes, freeMark };
     return true;
 }
 
-void DataMemory::ReleasePool ()
+void DataMemory::ReleasePool()
 {
     if (block != nullptr)
         MemorySystem::Free (block);
@@ -147,7 +147,7 @@ void* DataMemory::Allocate (uint32_t size)
     if (header->size - rounded > headerBytes)
     {
         const uint32_t rest = offset + headerBytes + rounded;
-        *At (rest) = {0, 0, header->size - rounded - headerBytes, freeMark};
+        *At (rest) = { 0, 0, header->size - rounded - headerBytes, freeMark };
         ReplaceInList (offset, rest);
         header->size = rounded;
         freeBytes -= rounded + headerBytes;
@@ -222,7 +222,7 @@ void DataMemory::Free (void* payload)
     }
 }
 
-bool DataMemory::CheckFreeList () const
+bool DataMemory::CheckFreeList() const
 {
     if (block == nullptr)
         return freeHead == 0 && freeBlockCount == 0 && freeBytes == 0 && usedBytes == 0;

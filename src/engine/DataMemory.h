@@ -32,22 +32,22 @@ class DataMemory : public MemorySystem::Allocator
 public:
     /** Creates the global pool object (empty) with the global allocator; the
         instance stays null when that fails. */
-    static void CreateInstance ();
+    static void CreateInstance();
 
     /** Releases the pool block if still held, destroys the object, clears the instance. */
-    static void DestroyInstance ();
+    static void DestroyInstance();
 
-    static DataMemory* GetInstance () noexcept { return instance; }
+    static DataMemory* GetInstance() noexcept { return instance; }
 
-    DataMemory () = default;
-    ~DataMemory () override;
+    DataMemory() = default;
+    ~DataMemory() override;
 
     /** Reserves a block of size bytes from the global allocator; the payload
         available is size - 16. Sizes too small for one header are refused.
         Returns true when the pool holds a block (also when it already did). */
     bool Reserve (uint32_t size, bool unused = false);
 
-    bool IsReserved () const noexcept { return block != nullptr; }
+    bool IsReserved() const noexcept { return block != nullptr; }
 
     /** First-fit allocation of size bytes, 16-byte aligned; null when nothing
         is large enough, when size is 0 or when no block is reserved. */
@@ -57,40 +57,42 @@ public:
         that are not currently allocated are ignored. */
     void Free (void* payload) override;
 
-    void CheckForLeaks () override {}
+    void CheckForLeaks() override {}
 
     /** Bytes in use, 16 bytes of header included for every allocated block. */
-    uint32_t GetUsedBytes () const noexcept { return usedBytes; }
+    uint32_t GetUsedBytes() const noexcept { return usedBytes; }
 
     /** Sum of the payload sizes of all free blocks. Constant time. */
-    uint32_t GetFreeBytes () const noexcept { return freeBytes; }
+    uint32_t GetFreeBytes() const noexcept { return freeBytes; }
 
     /** Returns the pool block to the global allocator and forgets everything in it. */
-    void ReleasePool ();
+    void ReleasePool();
 
     /** Payload bytes of the whole pool after reservation. */
-    uint32_t GetReservedBytes () const noexcept { return reservedBytes; }
+    uint32_t GetReservedBytes() const noexcept { return reservedBytes; }
 
-    uint32_t GetFreeBlockCount () const noexcept { return freeBlockCount; }
+    uint32_t GetFreeBlockCount() const noexcept { return freeBlockCount; }
 
     /** Walks the free list and checks address order, both links, merging and the
         running counts. For tests and diagnostics; never on the audio thread. */
-    bool CheckFreeList () const;
+    bool CheckFreeList() const;
 
     /** Constructs a T in pool memory; null when the pool cannot supply it. */
-    template <typename T, typename... Args> T* New (Args&&... args)
+    template <typename T, typename... Args>
+    T* New (Args&&... args)
     {
         void* memory = Allocate ((uint32_t) sizeof (T));
         return memory != nullptr ? new (memory) T (std::forward<Args> (args)...) : nullptr;
     }
 
     /** Destroys an object made by New and returns its memory to the pool. */
-    template <typename T> void Delete (T* object)
+    template <typename T>
+    void Delete (T* object)
     {
         if (object == nullptr)
             return;
 
-        object->~T ();
+        object->~T();
         Free (object);
     }
 

@@ -67,7 +67,7 @@ void TransferChannels (float* const* dst, const float* const* src, uint32_t chan
             continue;
         }
 
-        float gain = ramp->GetGain (), step = ramp->GetStep ();
+        float gain = ramp->GetGain(), step = ramp->GetStep();
         RunRamped<add, dstStep, srcStep> (dst[c], src[c], n, gain, step);
         endGain = gain;
         endStep = step;
@@ -109,7 +109,7 @@ void Dispatch (float* const* dst, const float* const* src, uint32_t channels, ui
 }
 } // namespace
 
-void DeclickRamp::StartFadeIn () noexcept
+void DeclickRamp::StartFadeIn() noexcept
 {
     if (gain < 0.5f)
     {
@@ -122,7 +122,7 @@ void DeclickRamp::StartFadeIn () noexcept
     }
 }
 
-void DeclickRamp::StartFadeOut () noexcept
+void DeclickRamp::StartFadeOut() noexcept
 {
     if (gain > 0.5f)
     {
@@ -135,7 +135,7 @@ void DeclickRamp::StartFadeOut () noexcept
     }
 }
 
-uint32_t DeclickRamp::GetSamplesToSilence () const noexcept
+uint32_t DeclickRamp::GetSamplesToSilence() const noexcept
 {
     if (step == 0.0f)
         return UINT32_MAX;
@@ -155,8 +155,15 @@ void DeclickRamp::Advance (uint32_t n) noexcept
         StepGain (gain, step);
 }
 
-void DeclickRamp::Snap () noexcept
+void DeclickRamp::Snap() noexcept
 {
+    // Gains on the ramp's own 1/50 grid are exact already and left alone, so a
+    // fade is the same whatever the block boundaries.
+    const float steps = gain * (float) GetLength();
+
+    if (std::fabs (steps - std::round (steps)) < 1.0e-3f)
+        return;
+
     if (gain < 0.04f && step <= 0.0f)
         SetGain (0.0f);
     else if (gain > 0.96f && step >= 0.0f)
@@ -166,16 +173,16 @@ void DeclickRamp::Snap () noexcept
 void DeclickRamp::Process (float* const* dst, const float* const* src, uint32_t channels, uint32_t n, bool add,
                            bool dstBackwards, bool srcBackwards) noexcept
 {
-    if (n == 0 || IsSilent ())
+    if (n == 0 || IsSilent())
     {
         Advance (n);
         return;
     }
 
     float endGain = gain, endStep = step;
-    Dispatch (dst, src, channels, n, add, dstBackwards, srcBackwards, IsMoving () ? this : nullptr, endGain, endStep);
+    Dispatch (dst, src, channels, n, add, dstBackwards, srcBackwards, IsMoving() ? this : nullptr, endGain, endStep);
 
-    if (IsMoving ())
+    if (IsMoving())
     {
         if (channels == 0)
             Advance (n);

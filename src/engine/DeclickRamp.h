@@ -10,16 +10,16 @@ namespace Work
 
     The ramp is applied by the block chains: each channel of a call is processed
     from the same starting state, and the ramp keeps the state reached after the
-    call. At the end of each whole write, read or mix call the gain is snapped
-    once: a ramp that is fading out, or still, and ends below 0.04 is finished at
-    0; one that is fading in, or still, and ends above 0.96 is finished at 1. A
-    ramp is never pushed back against its direction, so a fade lasts its whole
-    length wherever the block boundaries fall.
+    call. A fade moves in exact steps of 1/50 and reaches 0 or 1 after exactly 50
+    samples from the other end, wherever the block boundaries fall. At the end
+    of each whole write, read or mix call a gain that is off that grid is snapped
+    once: below 0.04 to 0 when fading out or still, above 0.96 to 1 when fading in
+    or still (a ramp is never pushed back against its direction).
 */
 class DeclickRamp
 {
 public:
-    DeclickRamp () = default;
+    DeclickRamp() = default;
     DeclickRamp (float initialGain, float initialStep)
         : step (initialStep)
         , gain (initialGain)
@@ -27,10 +27,10 @@ public:
     }
 
     /** Samples in a complete fade. */
-    static constexpr uint32_t GetLength () noexcept { return 50; }
+    static constexpr uint32_t GetLength() noexcept { return 50; }
     static constexpr float stepSize = 1.0f / 50.0f;
 
-    void Reset () noexcept { SetGain (0.0f); }
+    void Reset() noexcept { SetGain (0.0f); }
 
     void SetGain (float value) noexcept
     {
@@ -39,26 +39,26 @@ public:
     }
 
     /** Fades in from the current gain; at 0.5 or above it jumps to 1. */
-    void StartFadeIn () noexcept;
+    void StartFadeIn() noexcept;
 
     /** Fades out from the current gain; at 0.5 or below it jumps to 0. */
-    void StartFadeOut () noexcept;
+    void StartFadeOut() noexcept;
 
-    bool IsSilent () const noexcept { return step == 0.0f && gain < 1.0e-6f; }
-    bool IsMoving () const noexcept { return step != 0.0f; }
-    bool IsFadingOut () const noexcept { return step < 0.0f; }
+    bool IsSilent() const noexcept { return step == 0.0f && gain < 1.0e-6f; }
+    bool IsMoving() const noexcept { return step != 0.0f; }
+    bool IsFadingOut() const noexcept { return step < 0.0f; }
 
     /** Whole samples until the gain reaches 0: 4294967295 for a still ramp. */
-    uint32_t GetSamplesToSilence () const noexcept;
+    uint32_t GetSamplesToSilence() const noexcept;
 
-    float GetGain () const noexcept { return gain; }
-    float GetStep () const noexcept { return step; }
+    float GetGain() const noexcept { return gain; }
+    float GetStep() const noexcept { return step; }
 
     /** Moves the ramp on by n samples as if it had processed them. */
     void Advance (uint32_t n) noexcept;
 
     /** Snaps the gain at the end of a whole operation (see the class comment). */
-    void Snap () noexcept;
+    void Snap() noexcept;
 
     /** Copies or adds n samples of each channel through the ramp. A still ramp
         passes the samples unchanged and a silent one writes nothing. With

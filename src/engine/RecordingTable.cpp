@@ -7,7 +7,7 @@ bool RecordingTable::Add (uint32_t input, uint32_t channel, uint32_t channels) n
     if (count >= capacity)
         return false;
 
-    entries[count++] = {input, channel, channels};
+    entries[count++] = { input, channel, channels };
     return true;
 }
 
@@ -35,7 +35,7 @@ bool RecordingTable::HasInput (uint32_t input) const noexcept
     return false;
 }
 
-uint32_t RecordingTable::GetInputMask () const noexcept
+uint32_t RecordingTable::GetInputMask() const noexcept
 {
     uint32_t mask = 0;
 
@@ -45,7 +45,7 @@ uint32_t RecordingTable::GetInputMask () const noexcept
     return mask;
 }
 
-uint32_t RecordingTable::GetChannelMask () const noexcept
+uint32_t RecordingTable::GetChannelMask() const noexcept
 {
     uint32_t mask = 0;
 
@@ -55,7 +55,7 @@ uint32_t RecordingTable::GetChannelMask () const noexcept
     return mask;
 }
 
-void RecordingTable::Clear () noexcept
+void RecordingTable::Clear() noexcept
 {
     for (auto& e : entries)
         e = {};

@@ -27,8 +27,8 @@ public:
     /** Removes the first entry equal in all three fields; the last entry takes its place. */
     void Remove (uint32_t input, uint32_t channel, uint32_t channels) noexcept;
 
-    bool IsRecording () const noexcept { return count > 0; }
-    int32_t GetCount () const noexcept { return count; }
+    bool IsRecording() const noexcept { return count > 0; }
+    int32_t GetCount() const noexcept { return count; }
 
     /** The entry at index 0 .. count - 1. */
     const Entry& GetEntry (int32_t index) const noexcept { return entries[index]; }
@@ -36,12 +36,12 @@ public:
     bool HasInput (uint32_t input) const noexcept;
 
     /** One bit per entry's input (modulo 32). */
-    uint32_t GetInputMask () const noexcept;
+    uint32_t GetInputMask() const noexcept;
 
     /** One bit per entry's channel (modulo 32). */
-    uint32_t GetChannelMask () const noexcept;
+    uint32_t GetChannelMask() const noexcept;
 
-    void Clear () noexcept;
+    void Clear() noexcept;
 
 private:
     Entry entries[capacity];

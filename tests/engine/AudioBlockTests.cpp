@@ -29,7 +29,7 @@ struct Buffers
 
     BlockSpan Span (uint32_t offset, uint32_t count, uint32_t position)
     {
-        float* pointers[2] = {channel[0].data(), channel[1].empty() ? nullptr : channel[1].data()};
+        float* pointers[2] = { channel[0].data(), channel[1].empty() ? nullptr : channel[1].data() };
         BlockSpan span;
         span.Set (pointers, offset, count, position, channel[1].empty() ? 1u : 2u);
         return span;
@@ -100,7 +100,7 @@ std::vector<Piece> Pieces (const AudioBlock* any)
 
     do
     {
-        pieces.push_back ({block->start, block->count, block->HoldsData()});
+        pieces.push_back ({ block->start, block->count, block->HoldsData() });
         block = block->next;
     } while (block != first);
 
@@ -117,7 +117,7 @@ TEST (AudioBlock, ForwardWriteWrapsAtTheEndOfTheLoop)
     chain = AudioBlock::WriteForward (chain, in.Span (0, 300, 900), nullptr);
 
     ASSERT_TRUE (ChainIsConsistent (chain));
-    EXPECT_EQ (Pieces (chain), (std::vector<Piece>{{0, 200, true}, {200, 700, false}, {900, 100, true}}));
+    EXPECT_EQ (Pieces (chain), (std::vector<Piece>{ { 0, 200, true }, { 200, 700, false }, { 900, 100, true } }));
     auto samples = ChainSamples (chain);
     EXPECT_EQ (samples[900], 1.0f);
     EXPECT_EQ (samples[999], 100.0f);
@@ -139,14 +139,14 @@ TEST (AudioBlock, WritesSplitPlaceholdersInEachOfTheFourWays)
     };
 
     const Case cases[] = {
-        {"whole block", 0, 100, false, {{0, 100, true}}},
-        {"at its start", 0, 30, false, {{0, 30, true}, {30, 70, false}}},
-        {"at its end", 70, 30, false, {{0, 70, false}, {70, 30, true}}},
-        {"in the middle", 40, 20, false, {{0, 40, false}, {40, 20, true}, {60, 40, false}}},
-        {"reversed whole", 0, 100, true, {{0, 100, true}}},
-        {"reversed at its start", 30, 30, true, {{0, 30, true}, {30, 70, false}}},
-        {"reversed at its end", 0, 30, true, {{0, 70, false}, {70, 30, true}}},
-        {"reversed in the middle", 60, 20, true, {{0, 40, false}, {40, 20, true}, {60, 40, false}}},
+        { "whole block", 0, 100, false, { { 0, 100, true } } },
+        { "at its start", 0, 30, false, { { 0, 30, true }, { 30, 70, false } } },
+        { "at its end", 70, 30, false, { { 0, 70, false }, { 70, 30, true } } },
+        { "in the middle", 40, 20, false, { { 0, 40, false }, { 40, 20, true }, { 60, 40, false } } },
+        { "reversed whole", 0, 100, true, { { 0, 100, true } } },
+        { "reversed at its start", 30, 30, true, { { 0, 30, true }, { 30, 70, false } } },
+        { "reversed at its end", 0, 30, true, { { 0, 70, false }, { 70, 30, true } } },
+        { "reversed in the middle", 60, 20, true, { { 0, 40, false }, { 40, 20, true }, { 60, 40, false } } },
     };
 
     for (const auto& c : cases)
@@ -187,10 +187,10 @@ TEST (AudioBlock, ReversedOperationsRunDownFromTheirPosition)
     EXPECT_EQ (samples[length - 11], 0.0f);
 
     // A chain holding its own position indices, read backwards across 0.
-    auto* indices = AppendedChain (1, {3, 4, 93});
+    auto* indices = AppendedChain (1, { 3, 4, 93 });
     Buffers out (1, 5, 0.5f);
     AudioBlock::ReadReverse (indices, out.Span (0, 5, 3), nullptr);
-    EXPECT_EQ (out.channel[0], (std::vector<float>{3.5f, 2.5f, 1.5f, 100.5f, 99.5f}));
+    EXPECT_EQ (out.channel[0], (std::vector<float>{ 3.5f, 2.5f, 1.5f, 100.5f, 99.5f }));
 
     AudioBlock::FreeChain (chain);
     AudioBlock::FreeChain (indices);
@@ -226,8 +226,8 @@ TEST (AudioBlock, ReferenceModel)
         bool appended;
     };
 
-    for (auto setup :
-         {Setup{1, 1, false}, Setup{7, 1, false}, Setup{7, 2, true}, Setup{1000, 1, false}, Setup{1000, 2, true}})
+    for (auto setup : { Setup{ 1, 1, false }, Setup{ 7, 1, false }, Setup{ 7, 2, true }, Setup{ 1000, 1, false },
+                        Setup{ 1000, 2, true } })
     {
         ScopedDataPool scope (8u << 20);
         std::mt19937 random (setup.length * 7 + setup.channels);
@@ -350,7 +350,7 @@ TEST (AudioBlock, PoolExhaustionLeavesTheChainConsistent)
         auto* chain = PlaceholderChain (1, length);
 
         // Three data islands so that one write meets every kind of split.
-        for (uint32_t island : {100u, 400u, 700u})
+        for (uint32_t island : { 100u, 400u, 700u })
         {
             auto in = Ramp (1, 50);
             chain = AudioBlock::WriteForward (chain, in.Span (0, 50, island), nullptr);
@@ -401,7 +401,7 @@ TEST (AudioBlock, PoolExhaustionLeavesTheChainConsistent)
 TEST (AudioBlock, AppendOnAnExhaustedPool)
 {
     ScopedDataPool scope;
-    auto* chain = AppendedChain (1, {64, 64});
+    auto* chain = AppendedChain (1, { 64, 64 });
     auto in = Ramp (1, 64);
     scope.Exhaust();
 
@@ -449,7 +449,7 @@ TEST (AudioBlock, NothingIsStoredForEmptySpansEmptyChainsOrSilentRamps)
     const uint32_t placeholderUsed = pool.GetUsedBytes();
     DeclickRamp silent;
 
-    for (bool reversed : {false, true})
+    for (bool reversed : { false, true })
         chain = AudioBlock::Write (chain, in.Span (0, 30, 40), reversed, &silent);
 
     EXPECT_EQ (pool.GetUsedBytes(), placeholderUsed);
@@ -471,7 +471,7 @@ TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
     Buffers ones (1, 100, 1.0f);
     auto* chain = AudioBlock::Create (nullptr, 1, 0, 0, false, nullptr, nullptr);
 
-    for (uint32_t size : {1u, 1u, 47u, 1u, 50u})
+    for (uint32_t size : { 1u, 1u, 47u, 1u, 50u })
         AudioBlock::Append (chain, ones.Span (0, size, 0), nullptr);
 
     struct Case
@@ -480,7 +480,7 @@ TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
         float endGain;
     };
 
-    for (auto c : {Case{DeclickRamp (0.0f, 0.02f), 1.0f}, Case{DeclickRamp (1.0f, -0.02f), 0.0f}})
+    for (auto c : { Case{ DeclickRamp (0.0f, 0.02f), 1.0f }, Case{ DeclickRamp (1.0f, -0.02f), 0.0f } })
     {
         const float start = c.ramp.GetGain(), step = c.ramp.GetStep();
         Buffers out (1, 100);
@@ -516,7 +516,7 @@ TEST (AudioBlock, ReversedFillStoresTheSpanBackToFront)
     auto* block = AudioBlock::Create (&span, 2, 0, 5, true, nullptr, nullptr);
     ASSERT_NE (block, nullptr);
     EXPECT_EQ (std::vector<float> (block->samples[0], block->samples[0] + 5),
-               (std::vector<float>{5.0f, 4.0f, 3.0f, 2.0f, 1.0f}));
+               (std::vector<float>{ 5.0f, 4.0f, 3.0f, 2.0f, 1.0f }));
     EXPECT_EQ (block->samples[1][0], 1005.0f);
     AudioBlock::FreeChain (block);
     EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u);

@@ -37,7 +37,7 @@ TEST (DataMemory, ReserveRefusesSizesThatCannotHoldAHeaderAndFailedHeapAllocatio
     Testing::CountingAllocator heap;
     Testing::ScopedGlobalAllocator scoped (heap);
 
-    for (uint32_t size : {0u, 1u, 16u, 31u})
+    for (uint32_t size : { 0u, 1u, 16u, 31u })
     {
         DataMemory pool;
         EXPECT_FALSE (pool.Reserve (size)) << size;
@@ -92,7 +92,7 @@ TEST (DataMemory, RequestsAreRoundedTo16AndCostTheirHeader)
         uint32_t request, cost;
     };
 
-    for (auto c : {Case{1, 32}, Case{16, 32}, Case{17, 48}, Case{100, 128}, Case{1024, 1040}})
+    for (auto c : { Case{ 1, 32 }, Case{ 16, 32 }, Case{ 17, 48 }, Case{ 100, 128 }, Case{ 1024, 1040 } })
     {
         ScopedDataPool scope (poolBytes);
         auto& pool = scope.Pool();
@@ -131,7 +131,7 @@ TEST (DataMemory, AFreeBlockOnly16LargerThanTheRequestIsTakenWhole)
     EXPECT_EQ (pool.GetFreeBlockCount(), 2u);
     EXPECT_TRUE (pool.CheckFreeList());
 
-    for (void* p : {before, split, after})
+    for (void* p : { before, split, after })
         pool.Free (p);
 
     EXPECT_EQ (pool.GetFreeBlockCount(), 1u);
@@ -140,8 +140,8 @@ TEST (DataMemory, AFreeBlockOnly16LargerThanTheRequestIsTakenWhole)
 
 TEST (DataMemory, ThreeAdjacentBlocksFreedInAnyOrderMergeIntoOne)
 {
-    const std::array<uint32_t, 3> sizes = {32, 48, 80};
-    std::array<int, 3> order = {0, 1, 2};
+    const std::array<uint32_t, 3> sizes = { 32, 48, 80 };
+    std::array<int, 3> order = { 0, 1, 2 };
 
     do
     {
@@ -166,7 +166,7 @@ TEST (DataMemory, ThreeAdjacentBlocksFreedInAnyOrderMergeIntoOne)
         EXPECT_EQ (merged, blocks[0]) << order[0] << order[1] << order[2];
         EXPECT_EQ (pool.GetFreeBlockCount(), 1u);
 
-        for (void* p : {left, merged, right})
+        for (void* p : { left, merged, right })
             pool.Free (p);
 
         EXPECT_EQ (pool.GetFreeBlockCount(), 1u);

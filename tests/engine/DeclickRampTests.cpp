@@ -17,13 +17,13 @@ TEST (DeclickRamp, StateTable)
     };
 
     const Row rows[] = {
-        {"reset", DeclickRamp(), true, false, false, UINT32_MAX},
-        {"full", DeclickRamp (1.0f, 0.0f), false, false, false, UINT32_MAX},
-        {"fading out from full", DeclickRamp (1.0f, -0.02f), false, true, true, 50},
-        {"fading out at 0.98", DeclickRamp (0.98f, -0.02f), false, true, true, 49},
-        {"fading out at 0.02", DeclickRamp (0.02f, -0.02f), false, true, true, 1},
-        {"fading out at 0", DeclickRamp (0.0f, -0.02f), false, true, true, 0},
-        {"fading in", DeclickRamp (0.4f, 0.02f), false, true, false, 20},
+        { "reset", DeclickRamp(), true, false, false, UINT32_MAX },
+        { "full", DeclickRamp (1.0f, 0.0f), false, false, false, UINT32_MAX },
+        { "fading out from full", DeclickRamp (1.0f, -0.02f), false, true, true, 50 },
+        { "fading out at 0.98", DeclickRamp (0.98f, -0.02f), false, true, true, 49 },
+        { "fading out at 0.02", DeclickRamp (0.02f, -0.02f), false, true, true, 1 },
+        { "fading out at 0", DeclickRamp (0.0f, -0.02f), false, true, true, 0 },
+        { "fading in", DeclickRamp (0.4f, 0.02f), false, true, false, 20 },
     };
 
     for (const auto& row : rows)
@@ -47,8 +47,9 @@ TEST (DeclickRamp, StartingFadesJumpsPastTheMiddle)
     };
 
     const Row rows[] = {
-        {0.0f, true, 0.0f, 0.02f},   {0.4f, true, 0.4f, 0.02f}, {0.6f, true, 1.0f, 0.0f},  {1.0f, false, 1.0f, -0.02f},
-        {0.6f, false, 0.6f, -0.02f}, {0.5f, false, 0.0f, 0.0f}, {0.2f, false, 0.0f, 0.0f},
+        { 0.0f, true, 0.0f, 0.02f },   { 0.4f, true, 0.4f, 0.02f },   { 0.6f, true, 1.0f, 0.0f },
+        { 1.0f, false, 1.0f, -0.02f }, { 0.6f, false, 0.6f, -0.02f }, { 0.5f, false, 0.0f, 0.0f },
+        { 0.2f, false, 0.0f, 0.0f },
     };
 
     for (const auto& row : rows)
@@ -64,8 +65,8 @@ TEST (DeclickRamp, StartingFadesJumpsPastTheMiddle)
 TEST (DeclickRamp, RampedCopyFadesInOver50Samples)
 {
     std::vector<float> ones (60, 1.0f), out (60, -1.0f);
-    const float* src[] = {ones.data()};
-    float* dst[] = {out.data()};
+    const float* src[] = { ones.data() };
+    float* dst[] = { out.data() };
 
     DeclickRamp ramp;
     ramp.StartFadeIn();
@@ -81,7 +82,7 @@ TEST (DeclickRamp, RampedCopyFadesInOver50Samples)
     EXPECT_EQ (ramp.GetGain(), 1.0f);
 }
 
-TEST (DeclickRamp, SnappingFinishesAFadeButNeverPushesItBack)
+TEST (DeclickRamp, SnappingCleansOffGridGainsOnly)
 {
     struct Row
     {
@@ -91,13 +92,15 @@ TEST (DeclickRamp, SnappingFinishesAFadeButNeverPushesItBack)
     };
 
     const Row rows[] = {
-        {"fade-in ending at 0.97", DeclickRamp (0.97f, 0.02f), 1.0f, 0.0f},
-        {"still at 0.97", DeclickRamp (0.97f, 0.0f), 1.0f, 0.0f},
-        {"fade-out ending at 0.02", DeclickRamp (0.02f, -0.02f), 0.0f, 0.0f},
-        {"still at 0.03", DeclickRamp (0.03f, 0.0f), 0.0f, 0.0f},
-        {"fade-out just begun at 0.98", DeclickRamp (0.98f, -0.02f), 0.98f, -0.02f},
-        {"fade-in just begun at 0.02", DeclickRamp (0.02f, 0.02f), 0.02f, 0.02f},
-        {"middle", DeclickRamp (0.5f, -0.02f), 0.5f, -0.02f},
+        { "fade-in ending at 0.97", DeclickRamp (0.97f, 0.02f), 1.0f, 0.0f },
+        { "still at 0.97", DeclickRamp (0.97f, 0.0f), 1.0f, 0.0f },
+        { "fade-out ending at 0.03", DeclickRamp (0.03f, -0.02f), 0.0f, 0.0f },
+        { "still at 0.03", DeclickRamp (0.03f, 0.0f), 0.0f, 0.0f },
+        { "fade-out at 0.97 is not pushed back", DeclickRamp (0.97f, -0.02f), 0.97f, -0.02f },
+        { "fade-in at 0.03 is not pushed back", DeclickRamp (0.03f, 0.02f), 0.03f, 0.02f },
+        { "on the grid: fade-out at 0.02", DeclickRamp (0.02f, -0.02f), 0.02f, -0.02f },
+        { "on the grid: fade-in at 0.98", DeclickRamp (1.0f - 0.02f, 0.02f), 0.98f, 0.02f },
+        { "middle", DeclickRamp (0.5f, -0.02f), 0.5f, -0.02f },
     };
 
     for (auto row : rows)
@@ -111,8 +114,8 @@ TEST (DeclickRamp, SnappingFinishesAFadeButNeverPushesItBack)
 TEST (DeclickRamp, ChannelsStartFromTheSameStateAndSilentRampsWriteNothing)
 {
     std::vector<float> left (10, 1.0f), right (10, 2.0f), outLeft (10, 0.0f), outRight (10, 0.0f);
-    const float* src[] = {left.data(), right.data()};
-    float* dst[] = {outLeft.data(), outRight.data()};
+    const float* src[] = { left.data(), right.data() };
+    float* dst[] = { outLeft.data(), outRight.data() };
 
     DeclickRamp ramp (1.0f, -0.02f);
     ramp.Process (dst, src, 2, 10, true, false, false);

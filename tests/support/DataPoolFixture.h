@@ -22,31 +22,31 @@ public:
     explicit ScopedDataPool (uint32_t bytes = 1u << 20)
         : scopedAllocator (heap)
     {
-        DataMemory::CreateInstance ();
+        DataMemory::CreateInstance();
 
-        if (auto* pool = DataMemory::GetInstance ())
+        if (auto* pool = DataMemory::GetInstance())
             pool->Reserve (bytes);
     }
 
-    ~ScopedDataPool () { DataMemory::DestroyInstance (); }
+    ~ScopedDataPool() { DataMemory::DestroyInstance(); }
 
-    DataMemory& Pool () const { return *DataMemory::GetInstance (); }
-    const CountingAllocator& Heap () const { return heap; }
+    DataMemory& Pool() const { return *DataMemory::GetInstance(); }
+    const CountingAllocator& Heap() const { return heap; }
 
     /** Takes every free byte of the pool so that the next allocation fails;
         GiveBack returns them. */
-    void Exhaust ()
+    void Exhaust()
     {
-        while (auto* block = Pool ().Allocate (16))
+        while (auto* block = Pool().Allocate (16))
             taken.push_back (block);
     }
 
-    void GiveBack ()
+    void GiveBack()
     {
         for (auto* block : taken)
-            Pool ().Free (block);
+            Pool().Free (block);
 
-        taken.clear ();
+        taken.clear();
     }
 
     ScopedDataPool (const ScopedDataPool&) = delete;
@@ -64,9 +64,9 @@ private:
 inline ::testing::AssertionResult ChainIsConsistent (const AudioBlock* any)
 {
     if (any == nullptr)
-        return ::testing::AssertionFailure () << "no chain";
+        return ::testing::AssertionFailure() << "no chain";
 
-    const AudioBlock* head = any->GetHead ();
+    const AudioBlock* head = any->GetHead();
     const uint32_t length = head->chainLength;
     std::set<const AudioBlock*> seen;
     const AudioBlock* atZero = nullptr;
@@ -75,17 +75,17 @@ inline ::testing::AssertionResult ChainIsConsistent (const AudioBlock* any)
 
     do
     {
-        if (!seen.insert (block).second || seen.size () > 10'000'000)
-            return ::testing::AssertionFailure () << "circle does not return to the head";
+        if (!seen.insert (block).second || seen.size() > 10'000'000)
+            return ::testing::AssertionFailure() << "circle does not return to the head";
 
         if (block->next->previous != block || block->previous->next != block)
-            return ::testing::AssertionFailure () << "links of the block at " << block->start << " disagree";
+            return ::testing::AssertionFailure() << "links of the block at " << block->start << " disagree";
 
         if (block != head && block->head != head)
-            return ::testing::AssertionFailure () << "block at " << block->start << " has another head";
+            return ::testing::AssertionFailure() << "block at " << block->start << " has another head";
 
         if (length > 0 && block->count == 0)
-            return ::testing::AssertionFailure () << "empty block at " << block->start;
+            return ::testing::AssertionFailure() << "empty block at " << block->start;
 
         if (block->start == 0)
             atZero = block;
@@ -95,16 +95,16 @@ inline ::testing::AssertionResult ChainIsConsistent (const AudioBlock* any)
     } while (block != head);
 
     if (!seen.contains (any))
-        return ::testing::AssertionFailure () << "the given block is not in its head's circle";
+        return ::testing::AssertionFailure() << "the given block is not in its head's circle";
 
     if (covered != length)
-        return ::testing::AssertionFailure () << "blocks cover " << covered << " samples of " << length;
+        return ::testing::AssertionFailure() << "blocks cover " << covered << " samples of " << length;
 
     if (length == 0)
-        return ::testing::AssertionSuccess ();
+        return ::testing::AssertionSuccess();
 
     if (atZero == nullptr)
-        return ::testing::AssertionFailure () << "no block starts at 0";
+        return ::testing::AssertionFailure() << "no block starts at 0";
 
     uint32_t expected = 0;
     block = atZero;
@@ -112,27 +112,27 @@ inline ::testing::AssertionResult ChainIsConsistent (const AudioBlock* any)
     do
     {
         if (block->start != expected)
-            return ::testing::AssertionFailure ()
+            return ::testing::AssertionFailure()
                    << "gap or overlap at " << expected << " (block starts at " << block->start << ")";
 
         expected += block->count;
         block = block->next;
     } while (block != atZero);
 
-    return expected == length ? ::testing::AssertionSuccess ()
-                              : ::testing::AssertionFailure () << "circle ends at " << expected << " not " << length;
+    return expected == length ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "circle ends at " << expected << " not " << length;
 }
 
 /** The samples of one channel of a chain, position by position (placeholders read 0). */
 inline std::vector<float> ChainSamples (const AudioBlock* any, uint32_t channel = 0)
 {
-    const AudioBlock* head = any->GetHead ();
+    const AudioBlock* head = any->GetHead();
     std::vector<float> out (head->chainLength, 0.0f);
     const AudioBlock* block = head;
 
     do
     {
-        if (block->HoldsData ())
+        if (block->HoldsData())
             for (uint32_t i = 0; i < block->count; ++i)
                 out[block->start + i] = block->samples[channel][i];
 
