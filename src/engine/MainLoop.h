@@ -58,7 +58,7 @@ private:
     void TrimTo (uint32_t length) noexcept;
 
     uint32_t plannedLength = 0;
-    bool mutedBefore = false;
+    bool mutedBefore = true; // as created: silent, so the first playback fades in
     bool muted = false;
 };
 } // namespace Work

@@ -48,7 +48,7 @@ private:
     friend class DataMemory;
 
     uint32_t position = 0;
-    bool silentBefore = false;
+    bool silentBefore = true; // as created: silent, so the first playback fades in
     bool erased = false;
     bool undone = false;
     bool recordedReversed = false;

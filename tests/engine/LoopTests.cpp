@@ -207,6 +207,10 @@ TEST (MainLoop, ALoopShorterThanTheBlockPlaysRoundAndRound)
     ASSERT_EQ (loop->GetLength(), 156u);
     const auto samples = ChainSamples (loop->GetChain());
 
+    Rig warmUp (100);
+    warmUp.Feed (100, Ones);
+    loop->Play (warmUp.outputs, 0, false, 100, nullptr); // the first playback fades in
+
     for (bool reverse : { false, true })
     {
         Rig play (500);
@@ -235,9 +239,15 @@ TEST (MainLoop, MuteFadesOver50SamplesAtEveryBlockSize)
         loop->StopRecording (0);
         RecordToEnd (*loop, rig);
 
-        // Play 400 samples from position 100 (all ones), muting at 128 and unmuting at 256.
+        // Play 400 samples from position 100 (all ones), muting at 128 and unmuting at
+        // 256, after a first block that fades the new loop in.
         std::vector<float> heard;
         Rig play (n);
+        for (uint32_t warm = 0; warm < 100; warm += n)
+        {
+            play.Feed (n, Ones);
+            loop->Play (play.outputs, 0, false, n, nullptr);
+        }
 
         for (uint32_t done = 0; done < 400; done += n)
         {
@@ -385,8 +395,8 @@ TEST (NonRhythmicalLoop, PlaysFromItsStartInItsOwnDirection)
     Rig play (100);
     play.Feed (100, Ones);
     loop->PlayAtOwnPosition (play.outputs, true, 100, nullptr);
-    EXPECT_EQ (std::vector<float> (play.out[0].begin(), play.out[0].end()),
-               std::vector<float> (samples.begin(), samples.begin() + 100));
+    for (uint32_t i = 0; i < 100; ++i)
+        ASSERT_NEAR (play.out[0][i], samples[i] * std::min (1.0f, 0.02f * (float) i), 1.0e-4f) << "first play fades in";
     EXPECT_EQ (loop->GetPosition(), 100u);
 
     // And backwards while the part plays forward.
