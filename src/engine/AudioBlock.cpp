@@ -102,6 +102,13 @@ void Release (AudioBlock* block) noexcept
         pool->Delete (block);
 }
 
+/** Starts loading the record that a forward or reversed walk reaches next, so
+    that following the link does not wait for memory. */
+inline void PrefetchNeighbour (const AudioBlock* block, bool forward) noexcept
+{
+    __builtin_prefetch (forward ? block->next : block->previous);
+}
+
 /** The block containing position p (0 <= p < chain length). */
 AudioBlock* Locate (AudioBlock* block, uint32_t p) noexcept
 {
@@ -289,6 +296,7 @@ AudioBlock* WriteForwardFrom (AudioBlock* block, const BlockSpan& span, RampRun&
     for (uint32_t left = span.count; left > 0;)
     {
         block = Locate (block, p);
+        PrefetchNeighbour (block, true);
         const uint32_t n = std::min (left, block->GetEnd() - p);
         block = PlacePiece (block, p, n, cursor.channel, false, run);
         cursor.Advance (n);
@@ -314,6 +322,7 @@ AudioBlock* WriteReverseFrom (AudioBlock* block, const BlockSpan& span, RampRun&
             p = length;
 
         block = LocateEndingAt (block, p);
+        PrefetchNeighbour (block, false);
         const uint32_t n = std::min (left, p - block->start);
         block = PlacePiece (block, p - n, n, cursor.channel, true, run);
         cursor.Advance (n);
@@ -333,6 +342,7 @@ AudioBlock* ReadForwardFrom (AudioBlock* block, const BlockSpan& span, RampRun& 
     for (uint32_t left = span.count; left > 0;)
     {
         block = Locate (block, p);
+        PrefetchNeighbour (block, true);
         const uint32_t n = std::min (left, block->GetEnd() - p);
 
         if (block->HoldsData())
@@ -370,6 +380,7 @@ AudioBlock* ReadReverseFrom (AudioBlock* block, const BlockSpan& span, RampRun& 
             p = length;
 
         block = LocateEndingAt (block, p);
+        PrefetchNeighbour (block, false);
         const uint32_t n = std::min (left, p - block->start);
 
         if (block->HoldsData())

@@ -303,6 +303,40 @@ TEST (Part, ImpulsesOfEveryLoopTypeLandOnTheirSamplesForTenThousandCycles)
     }
 }
 
+TEST (Part, AMainLoopAndALaterSecondaryLoopKeepTheBeatOfTheirInput)
+{
+    // An impulse every 100 samples; the main loop is 1200 long, so once recorded
+    // its impulses must coincide with the input's in every cycle, and so must
+    // those of a secondary loop recorded from the same input later.
+    ScopedDataPool scope (8u << 20);
+    PartRig rig (256, [] (uint64_t i) { return Impulses (i, 100); });
+    rig.RecordMainLoop (1200, 1030);
+    rig.part.StartLoop (1, 1, 1, rig.At (20000), 2, false);
+    rig.part.StopRecording (1, 1, rig.At (21300));
+    rig.RunTo (22000);
+    rig.signal = [] (uint64_t) { return 0.0f; };
+
+    const uint64_t from = rig.now;
+    rig.RunTo (from + 2000 * 1200);
+
+    for (uint32_t c : { 0u, 1u })
+    {
+        uint64_t impulses = 0;
+
+        for (uint64_t t = from; t < rig.now; ++t)
+        {
+            const float v = rig.heard[c][t];
+
+            if (t % 100 != 0)
+                ASSERT_EQ (v, 0.0f) << "channel " << c << " at " << t;
+            else if (v != 0.0f)
+                ++impulses;
+        }
+
+        EXPECT_GE (impulses, (rig.now - from) / 100 - 2 * (rig.now - from) / 1200) << "channel " << c;
+    }
+}
+
 TEST (Part, RecordingAndPlaybackAreTheSameAtEveryBlockSize)
 {
     // Starts anywhere, once the loop they need has finished; stops and edits on a
