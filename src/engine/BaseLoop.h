@@ -81,7 +81,7 @@ protected:
     template <typename Store>
     void RunRecording (uint32_t count, Store&& store) noexcept
     {
-        if (!recording)
+        if (! recording)
             return;
 
         if (delay >= count)

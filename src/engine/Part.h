@@ -103,7 +103,7 @@ private:
 
     void DiscardMainLoop() noexcept;
     void ProcessMainLoop (const float* const* inputs, float* const* outputs, uint32_t count, bool reverse,
-                          uint32_t compensation);
+                          int64_t compensation);
     bool GrowthFits (uint64_t newMultiplier) const noexcept;
 
     MainLoop* mainLoop = nullptr;

@@ -78,7 +78,7 @@ const AudioBlock* BlockAt (const AudioBlock* any, uint32_t position)
 {
     const AudioBlock* block = any;
 
-    while (!(block->start <= position && position < block->GetEnd()))
+    while (! (block->start <= position && position < block->GetEnd()))
         block = block->next;
 
     return block;
@@ -300,10 +300,10 @@ TEST (AudioBlock, ReferenceModel)
             {
                 AudioBlock* block = chain;
 
-                for (uint32_t i = 0; i < 8 && !block->HoldsData(); ++i)
+                for (uint32_t i = 0; i < 8 && ! block->HoldsData(); ++i)
                     block = block->next;
 
-                if (!block->HoldsData())
+                if (! block->HoldsData())
                     continue;
 
                 const uint32_t offset = (uint32_t) random() % block->count;

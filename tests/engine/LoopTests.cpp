@@ -348,7 +348,7 @@ TEST (SecondaryLoop, StoppingEndsAtOnceWhenTheRampIsAlreadySilent)
         }
 
         loop->StopRecording (c.delay);
-        EXPECT_EQ (!loop->IsRecording(), c.endsAtOnce) << c.recordedBeforeStop << " " << c.delay;
+        EXPECT_EQ (! loop->IsRecording(), c.endsAtOnce) << c.recordedBeforeStop << " " << c.delay;
 
         uint32_t recorded = 0;
 

@@ -73,7 +73,7 @@ public:
         // Stopped far enough ahead that the closing fade ends exactly at the end.
         part.StopMainLoopRecording (At (startTime + length - 51) + 51);
 
-        for (int i = 0; i < 100000 && !part.HasMainLoopFinished(); ++i)
+        for (int i = 0; i < 100000 && ! part.HasMainLoopFinished(); ++i)
             Block();
     }
 
