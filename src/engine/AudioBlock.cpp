@@ -14,11 +14,7 @@ namespace
 class RampRun
 {
 public:
-    explicit RampRun (DeclickRamp* ramp)
-        : target (ramp)
-        , state (ramp != nullptr ? *ramp : DeclickRamp (1.0f, 0.0f))
-    {
-    }
+    explicit RampRun (DeclickRamp* ramp) : target (ramp), state (ramp != nullptr ? *ramp : DeclickRamp (1.0f, 0.0f)) {}
 
     ~RampRun()
     {
@@ -57,11 +53,7 @@ struct Cursor
     float* channel[2];
     uint32_t channels;
 
-    explicit Cursor (const BlockSpan& span)
-        : channel{ span.channel[0], span.channel[1] }
-        , channels (span.channels)
-    {
-    }
+    explicit Cursor (const BlockSpan& span) : channel { span.channel[0], span.channel[1] }, channels (span.channels) {}
 
     void Advance (uint32_t n) noexcept
     {
@@ -185,9 +177,9 @@ bool FillFrom (AudioBlock* block, const float* const* source, uint32_t count, bo
 AudioBlock* CreateFrom (const float* const* source, uint32_t channels, uint32_t start, uint32_t count, bool reversed,
                         AudioBlock* head, RampRun& run)
 {
-    const bool filled = source != nullptr && source[0] != nullptr && ! run.IsSilent();
+    const bool filled = source != nullptr && source[0] != nullptr && !run.IsSilent();
     auto* pool = Pool();
-    auto* block = pool != nullptr && (count > 0 || ! filled) ? pool->New<AudioBlock>() : nullptr;
+    auto* block = pool != nullptr && (count > 0 || !filled) ? pool->New<AudioBlock>() : nullptr;
 
     if (block == nullptr)
     {
@@ -200,7 +192,7 @@ AudioBlock* CreateFrom (const float* const* source, uint32_t channels, uint32_t 
     block->start = start;
     block->count = count;
 
-    if (filled && ! FillFrom (block, source, count, reversed, run))
+    if (filled && !FillFrom (block, source, count, reversed, run))
     {
         pool->Delete (block);
         return nullptr;
@@ -447,7 +439,7 @@ AudioBlock* AudioBlock::Append (AudioBlock* block, const BlockSpan& span, Declic
     {
         // The first samples of a chain go into its head; if they cannot be stored
         // the head still covers them as silence, so the timing is kept.
-        if (! fromSource || run.IsSilent() || ! FillFrom (head, span.channel, span.count, false, run))
+        if (!fromSource || run.IsSilent() || !FillFrom (head, span.channel, span.count, false, run))
             head->count = span.count;
 
         head->chainLength = span.count;
@@ -499,7 +491,7 @@ AudioBlock* AudioBlock::Write (AudioBlock* block, const BlockSpan& span, bool re
 
 AudioBlock* AudioBlock::WriteForward (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (! CanOperate (block, span))
+    if (!CanOperate (block, span))
         return block;
 
     RampRun run (ramp);
@@ -508,7 +500,7 @@ AudioBlock* AudioBlock::WriteForward (AudioBlock* block, const BlockSpan& span, 
 
 AudioBlock* AudioBlock::WriteReverse (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (! CanOperate (block, span))
+    if (!CanOperate (block, span))
         return block;
 
     RampRun run (ramp);
@@ -522,7 +514,7 @@ AudioBlock* AudioBlock::Read (AudioBlock* block, const BlockSpan& span, bool rev
 
 AudioBlock* AudioBlock::ReadForward (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (! CanOperate (block, span))
+    if (!CanOperate (block, span))
         return block;
 
     RampRun run (ramp);
@@ -531,7 +523,7 @@ AudioBlock* AudioBlock::ReadForward (AudioBlock* block, const BlockSpan& span, D
 
 AudioBlock* AudioBlock::ReadReverse (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (! CanOperate (block, span))
+    if (!CanOperate (block, span))
         return block;
 
     RampRun run (ramp);
@@ -540,7 +532,7 @@ AudioBlock* AudioBlock::ReadReverse (AudioBlock* block, const BlockSpan& span, D
 
 void AudioBlock::MixInto (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (! CanOperate (block, span) || ! block->HoldsData())
+    if (!CanOperate (block, span) || !block->HoldsData())
         return;
 
     const uint32_t p = span.position % GetChainLength (block);
@@ -554,7 +546,7 @@ void AudioBlock::MixInto (AudioBlock* block, const BlockSpan& span, DeclickRamp*
 
 void AudioBlock::MixIntoReversed (AudioBlock* block, const BlockSpan& span, DeclickRamp* ramp)
 {
-    if (! CanOperate (block, span) || ! block->HoldsData())
+    if (!CanOperate (block, span) || !block->HoldsData())
         return;
 
     const uint32_t length = GetChainLength (block);

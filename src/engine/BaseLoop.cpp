@@ -41,7 +41,7 @@ void BaseLoop::StartRecording (uint32_t startDelay) noexcept
 
 bool BaseLoop::PlanStop (uint32_t stopDelay) noexcept
 {
-    if (! recording || endPlanned)
+    if (!recording || endPlanned)
         return false;
 
     endPlanned = true;
@@ -96,7 +96,7 @@ void BaseLoop::UpdatePlayRamp (bool silent, bool& silentBefore) noexcept
         else
             playRamp.StartFadeIn();
     }
-    else if (! playRamp.IsMoving())
+    else if (!playRamp.IsMoving())
     {
         playRamp.SetGain (silent ? 0.0f : 1.0f);
     }

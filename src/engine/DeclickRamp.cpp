@@ -29,7 +29,7 @@ inline void StepGain (float& gain, float& step) noexcept
 
 // The plain copies and additions carry all playing and overdubbing: let GCC
 // vectorise them with run-time trip counts, which -O2 alone does not.
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__) && !defined(__clang__)
 #define TORNAVEL_VECTORISE __attribute__ ((optimize ("vect-cost-model=dynamic")))
 #else
 #define TORNAVEL_VECTORISE
@@ -151,7 +151,7 @@ uint32_t DeclickRamp::GetSamplesToSilence() const noexcept
     // A small margin absorbs the float error of gains on the 1/50 grid (0.98 / 0.02 is 48.99999).
     const double samples = std::floor (std::fabs ((double) gain / (double) step) + 1.0e-3);
 
-    if (! (samples > 0.0))
+    if (!(samples > 0.0))
         return 0;
 
     return samples >= 4294967295.0 ? UINT32_MAX : (uint32_t) samples;

@@ -33,7 +33,7 @@ void MainLoop::Release() { DataMemory::GetInstance()->Delete (this); }
 
 void MainLoop::StopRecording (uint32_t stopDelay) noexcept
 {
-    if (! recording || endPlanned)
+    if (!recording || endPlanned)
         return;
 
     const uint32_t current = GetLength();

@@ -48,10 +48,7 @@ public:
     static constexpr uint32_t lengthGranularity = 12;
 
 private:
-    MainLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept
-        : BaseLoop (inputIndex, outputIndex)
-    {
-    }
+    MainLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept : BaseLoop (inputIndex, outputIndex) {}
     friend class DataMemory;
 
     void RecordingFinished() noexcept override;

@@ -39,9 +39,8 @@ public:
     NonRhythmicalLoop* next = nullptr; // the part's list
 
 private:
-    NonRhythmicalLoop (uint32_t inputIndex, uint32_t outputIndex, bool reversed) noexcept
-        : BaseLoop (inputIndex, outputIndex)
-        , recordedReversed (reversed)
+    NonRhythmicalLoop (uint32_t inputIndex, uint32_t outputIndex, bool reversed) noexcept :
+        BaseLoop (inputIndex, outputIndex), recordedReversed (reversed)
     {
     }
 

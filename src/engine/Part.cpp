@@ -36,7 +36,7 @@ template <typename Loop>
 Loop* FindStoppable (Loop* list, uint32_t input, uint32_t channel) noexcept
 {
     for (auto* loop = list; loop != nullptr; loop = loop->next)
-        if (loop->IsRecording() && ! loop->IsEndPlanned() && loop->GetInput() == input && loop->GetOutput() == channel)
+        if (loop->IsRecording() && !loop->IsEndPlanned() && loop->GetInput() == input && loop->GetOutput() == channel)
             return loop;
 
     return nullptr;
@@ -119,13 +119,13 @@ void Part::StartMainLoop (uint32_t input, uint32_t channel, uint32_t channels, u
 
 void Part::StopMainLoopRecording (uint32_t delay)
 {
-    if (mainLoop == nullptr || ! mainLoop->IsRecording() || mainLoop->IsStopping())
+    if (mainLoop == nullptr || !mainLoop->IsRecording() || mainLoop->IsStopping())
         return;
 
     mainLoop->StopRecording (delay);
     table.Remove (mainLoop->GetInput(), mainLoop->GetOutput(), mainLoop->GetChannels());
 
-    if (! mainLoop->IsRecording() && mainLoop->GetLength() == 0)
+    if (!mainLoop->IsRecording() && mainLoop->GetLength() == 0)
         DiscardMainLoop();
 }
 
@@ -152,7 +152,7 @@ void Part::StartLoop (uint32_t input, uint32_t channel, uint32_t channels, uint3
         return;
     }
 
-    if (type > 8 || ! HasMainLoopFinished())
+    if (type > 8 || !HasMainLoopFinished())
         return;
 
     const uint64_t main = mainLoop->GetLength();
@@ -226,7 +226,7 @@ bool Part::EraseChannel (uint32_t channel)
 {
     bool mainErased = false;
 
-    if (mainLoop != nullptr && mainLoop->GetOutput() == channel && ! mainLoop->IsMuted())
+    if (mainLoop != nullptr && mainLoop->GetOutput() == channel && !mainLoop->IsMuted())
     {
         mainLoop->SetMuted (true);
         mainErased = true;
@@ -237,7 +237,7 @@ bool Part::EraseChannel (uint32_t channel)
     EraseLoops (secondaryLoops, channel, first, last);
     EraseLoops (freeLoops, channel, firstFree, lastFree);
 
-    if (! mainErased && first == nullptr && firstFree == nullptr)
+    if (!mainErased && first == nullptr && firstFree == nullptr)
         return false;
 
     history.AddErase (channel, mainErased, first, last, firstFree, lastFree);
@@ -252,7 +252,7 @@ bool Part::GrowthFits (uint64_t newMultiplier) const noexcept
 
 void Part::DoubleLength()
 {
-    if (! GrowthFits ((uint64_t) multiplier * 2))
+    if (!GrowthFits ((uint64_t) multiplier * 2))
         return;
 
     multiplier *= 2;
@@ -261,24 +261,24 @@ void Part::DoubleLength()
 
 void Part::ExtendLength()
 {
-    if (step == 0 || ! GrowthFits ((uint64_t) multiplier + step))
+    if (step == 0 || !GrowthFits ((uint64_t) multiplier + step))
         return;
 
     multiplier += step;
     history.AddExtension (step, multiplier);
 }
 
-bool Part::HasMainLoopFinished() const noexcept { return mainLoop != nullptr && ! mainLoop->IsRecording(); }
+bool Part::HasMainLoopFinished() const noexcept { return mainLoop != nullptr && !mainLoop->IsRecording(); }
 
 bool Part::IsMainLoopRecording() const noexcept { return mainLoop != nullptr && mainLoop->IsRecording(); }
 
-bool Part::IsRecordingLoops() const noexcept { return table.IsRecording() && ! IsMainLoopRecording(); }
+bool Part::IsRecordingLoops() const noexcept { return table.IsRecording() && !IsMainLoopRecording(); }
 
 uint32_t Part::GetMainLoopLength() const noexcept { return mainLoop != nullptr ? mainLoop->GetLength() : 0; }
 
 uint32_t Part::GetPartLength() const noexcept
 {
-    if (! HasMainLoopFinished())
+    if (!HasMainLoopFinished())
         return 0;
 
     const uint64_t main = mainLoop->GetLength();
@@ -341,10 +341,10 @@ void Part::ProcessMainLoop (const float* const* inputs, float* const* outputs, u
         const int64_t recorded = mainLoop->GetLength();
         mainLoop->Record (inputs, count);
 
-        if (! mainLoop->IsStopping())
+        if (!mainLoop->IsStopping())
             return; // not played until its end is planned
 
-        if (! mainLoop->IsRecording() && mainLoop->GetLength() == 0)
+        if (!mainLoop->IsRecording() && mainLoop->GetLength() == 0)
         {
             DiscardMainLoop();
             return;

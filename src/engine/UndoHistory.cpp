@@ -82,7 +82,7 @@ void UndoHistory::AddErase (uint32_t channel, bool mainLoopErased, SecondaryLoop
 
 uint32_t UndoHistory::Undo (MainLoop* mainLoop) noexcept
 {
-    if (! canUndo || count == 0)
+    if (!canUndo || count == 0)
         return none;
 
     --count;
@@ -100,7 +100,7 @@ uint32_t UndoHistory::Undo (MainLoop* mainLoop) noexcept
 
 uint32_t UndoHistory::Redo (MainLoop* mainLoop) noexcept
 {
-    if (! canRedo || count >= numEntries - 1)
+    if (!canRedo || count >= numEntries - 1)
         return none;
 
     ++count;
@@ -138,7 +138,7 @@ void UndoHistory::Apply (const Entry& e, bool undo, MainLoop* mainLoop) noexcept
             if (owner == nullptr)
                 break;
 
-            if (! undo)
+            if (!undo)
                 owner->multiplier *= 2;
             else if (owner->multiplier > 1 && owner->multiplier % 2 == 0)
                 owner->multiplier /= 2;
@@ -148,7 +148,7 @@ void UndoHistory::Apply (const Entry& e, bool undo, MainLoop* mainLoop) noexcept
             if (owner == nullptr)
                 break;
 
-            if (! undo)
+            if (!undo)
                 owner->multiplier += e.firstNumber;
             else if (owner->multiplier > e.firstNumber)
                 owner->multiplier -= e.firstNumber;
@@ -156,15 +156,15 @@ void UndoHistory::Apply (const Entry& e, bool undo, MainLoop* mainLoop) noexcept
 
         case erase:
             if (e.mainLoopErased && mainLoop != nullptr)
-                mainLoop->SetMuted (! undo);
+                mainLoop->SetMuted (!undo);
 
             for (auto* loop = e.firstLoop; loop != nullptr; loop = loop == e.lastLoop ? nullptr : loop->next)
                 if (loop->GetOutput() == e.channel)
-                    loop->SetErased (! undo);
+                    loop->SetErased (!undo);
 
             for (auto* loop = e.firstFreeLoop; loop != nullptr; loop = loop == e.lastFreeLoop ? nullptr : loop->next)
                 if (loop->GetOutput() == e.channel)
-                    loop->SetErased (! undo);
+                    loop->SetErased (!undo);
             break;
 
         default:

@@ -25,8 +25,7 @@ struct Rig
     float* outputs[2];
     uint64_t now = 0; // absolute sample index of the next block's start
 
-    explicit Rig (uint32_t n)
-        : blockSize (n)
+    explicit Rig (uint32_t n) : blockSize (n)
     {
         for (int c = 0; c < 2; ++c)
         {
@@ -80,8 +79,8 @@ TEST (MainLoop, EndPlanningRoundsTheLengthToAMultipleOf12)
         uint32_t recorded, delay, remaining, finalLength;
     };
 
-    for (auto c : { Case{ 1000, 0, 6, 1056 }, Case{ 1000, 300, 258, 1308 }, Case{ 1006, 0, 0, 1056 },
-                    Case{ 1000, 50, 6, 1056 }, Case{ 1000, 51, 6, 1056 }, Case{ 994, 62, 12, 1056 } })
+    for (auto c : { Case { 1000, 0, 6, 1056 }, Case { 1000, 300, 258, 1308 }, Case { 1006, 0, 0, 1056 },
+                    Case { 1000, 50, 6, 1056 }, Case { 1000, 51, 6, 1056 }, Case { 994, 62, 12, 1056 } })
     {
         ScopedDataPool scope;
         Rig rig (100);
@@ -333,8 +332,8 @@ TEST (SecondaryLoop, StoppingEndsAtOnceWhenTheRampIsAlreadySilent)
         uint32_t samplesUntilEnd;
     };
 
-    for (auto c : { Case{ 10, 0, true, 0 }, Case{ 10, 50, true, 0 }, Case{ 100, 0, false, 50 },
-                    Case{ 100, 50, false, 50 }, Case{ 100, 51, false, 51 }, Case{ 100, 200, false, 200 } })
+    for (auto c : { Case { 10, 0, true, 0 }, Case { 10, 50, true, 0 }, Case { 100, 0, false, 50 },
+                    Case { 100, 50, false, 50 }, Case { 100, 51, false, 51 }, Case { 100, 200, false, 200 } })
     {
         ScopedDataPool scope;
         Rig rig (1);
@@ -348,7 +347,7 @@ TEST (SecondaryLoop, StoppingEndsAtOnceWhenTheRampIsAlreadySilent)
         }
 
         loop->StopRecording (c.delay);
-        EXPECT_EQ (! loop->IsRecording(), c.endsAtOnce) << c.recordedBeforeStop << " " << c.delay;
+        EXPECT_EQ (!loop->IsRecording(), c.endsAtOnce) << c.recordedBeforeStop << " " << c.delay;
 
         uint32_t recorded = 0;
 

@@ -17,10 +17,9 @@ public:
     static constexpr uint32_t numInputs = 2, numOutputs = 10;
 
     explicit PartRig (
-        uint32_t blockSize, std::function<float (uint64_t)> inputSignal = [] (uint64_t) { return 0.0f; })
-        : part ('A')
-        , n (blockSize)
-        , signal (std::move (inputSignal))
+        uint32_t blockSize, std::function<float (uint64_t)> inputSignal = [] (uint64_t) { return 0.0f; }) :
+        part ('A'),
+        n (blockSize), signal (std::move (inputSignal))
     {
         for (uint32_t c = 0; c < numInputs; ++c)
         {
@@ -73,7 +72,7 @@ public:
         // Stopped far enough ahead that the closing fade ends exactly at the end.
         part.StopMainLoopRecording (At (startTime + length - 51) + 51);
 
-        for (int i = 0; i < 100000 && ! part.HasMainLoopFinished(); ++i)
+        for (int i = 0; i < 100000 && !part.HasMainLoopFinished(); ++i)
             Block();
     }
 

@@ -58,7 +58,7 @@ TEST (Part, SecondaryLoopLengthsFollowTheLoopType)
 
         if (type == 1)
         {
-            EXPECT_TRUE (! hadFree && rig.part.GetNonRhythmicalLoops() != nullptr);
+            EXPECT_TRUE (!hadFree && rig.part.GetNonRhythmicalLoops() != nullptr);
         }
         else if (type == 9)
         {

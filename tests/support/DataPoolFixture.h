@@ -19,8 +19,7 @@ namespace Work::Testing
 class ScopedDataPool
 {
 public:
-    explicit ScopedDataPool (uint32_t bytes = 1u << 20)
-        : scopedAllocator (heap)
+    explicit ScopedDataPool (uint32_t bytes = 1u << 20) : scopedAllocator (heap)
     {
         DataMemory::CreateInstance();
 
@@ -75,7 +74,7 @@ inline ::testing::AssertionResult ChainIsConsistent (const AudioBlock* any)
 
     do
     {
-        if (! seen.insert (block).second || seen.size() > 10'000'000)
+        if (!seen.insert (block).second || seen.size() > 10'000'000)
             return ::testing::AssertionFailure() << "circle does not return to the head";
 
         if (block->next->previous != block || block->previous->next != block)
@@ -94,7 +93,7 @@ inline ::testing::AssertionResult ChainIsConsistent (const AudioBlock* any)
         block = block->next;
     } while (block != head);
 
-    if (! seen.contains (any))
+    if (!seen.contains (any))
         return ::testing::AssertionFailure() << "the given block is not in its head's circle";
 
     if (covered != length)
