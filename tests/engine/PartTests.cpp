@@ -442,6 +442,34 @@ TEST (Part, LoopsOfLength0AreNeverPlayed)
     scope.GiveBack();
 }
 
+TEST (Part, WithoutAPoolNothingIsCreatedOrPlayed)
+{
+    Work::Testing::FailingAllocator failing (0);
+    Work::Testing::ScopedGlobalAllocator scoped (failing);
+    DataMemory::CreateInstance();
+    ASSERT_EQ (DataMemory::GetInstance(), nullptr);
+
+    PartRig rig (64, [] (uint64_t) { return 1.0f; });
+    rig.part.StartMainLoop (0, 0, 1, 0);
+    rig.Block();
+    rig.part.StopMainLoopRecording (0);
+    rig.part.StartLoop (0, 1, 1, 0, 1, false);
+    rig.part.StartLoop (0, 1, 1, 0, 2, false);
+    rig.part.DoubleLength();
+    rig.Block (true);
+
+    EXPECT_EQ (rig.part.GetMainLoop(), nullptr);
+    EXPECT_EQ (rig.part.GetNonRhythmicalLoops(), nullptr);
+    EXPECT_EQ (rig.part.GetSecondaryLoops(), nullptr);
+    EXPECT_FALSE (rig.part.GetRecordingTable().IsRecording());
+    EXPECT_EQ (rig.part.GetPartLength(), 0u);
+    EXPECT_EQ (failing.GetLiveBlocks(), 0);
+
+    for (const auto& channel : rig.heard)
+        for (float v : channel)
+            ASSERT_EQ (v, 0.0f);
+}
+
 TEST (Part, ASecondStopInTheFadeTailChangesNothing)
 {
     ScopedDataPool scope;
