@@ -19,7 +19,7 @@ TEST (LooperThreads, MessageAndAudioThreadsPostWhileBlocksRun)
     looper.SetAudioDevice (nullptr, 0, 0, 48000);
 
     constexpr int blocks = 3000, messagePosts = 3000;
-    std::atomic<bool> messageDone{false};
+    std::atomic<bool> messageDone { false };
     int64_t blocksRun = 0;
     std::vector<float> inputs[2], outputs[8];
 
@@ -31,7 +31,7 @@ TEST (LooperThreads, MessageAndAudioThreadsPostWhileBlocksRun)
 
     auto runBlock = [&] (int64_t b)
     {
-        const float* in[2] = {inputs[0].data(), inputs[1].data()};
+        const float* in[2] = { inputs[0].data(), inputs[1].data() };
         float* out[8];
 
         for (int c = 0; c < 8; ++c)
