@@ -15,7 +15,8 @@ namespace
 {
 std::atomic<TornavelLooper*> instance { nullptr };
 
-int ClampCount (int count, int width) noexcept { return std::clamp (count, 0, 32 / width); }
+/** Device channels, at most one bit of a 32-bit mask each, in whole units. */
+int ClampCount (int count, int width) noexcept { return std::clamp (count, 0, 32) / width * width; }
 
 /** Byte length of the longest prefix of text that holds whole characters and
    fits into limit bytes, or -1 when text has more than maxCharacters
@@ -41,9 +42,9 @@ int32_t MeasureText (const char* text, int32_t maxCharacters, int32_t limit) noe
 } // namespace
 
 TornavelLooper::TornavelLooper (int inputs, int loopChannels, bool isStereo, const EngineSettings& engineSettings) :
-    settings (engineSettings), inputCount (ClampCount (inputs, isStereo ? 2 : 1) * (isStereo ? 2 : 1)),
-    loopChannelCount (ClampCount (loopChannels, isStereo ? 2 : 1) * (isStereo ? 2 : 1)), stereo (isStereo),
-    inputMapper (isStereo ? 2 : 1), loopMapper (isStereo ? 2 : 1), cursors (loopChannelCount / (isStereo ? 2 : 1), 1)
+    settings (engineSettings), inputCount (ClampCount (inputs, isStereo ? 2 : 1)),
+    loopChannelCount (ClampCount (loopChannels, isStereo ? 2 : 1)), inputMapper (isStereo ? 2 : 1),
+    loopMapper (isStereo ? 2 : 1), cursors (loopChannelCount / (isStereo ? 2 : 1), 1)
 {
     for (int i = 0; i < partCount; ++i)
         parts[i] = new Part ((char) ('A' + i));

@@ -157,7 +157,8 @@ public:
     static constexpr int maxTextCharacters = 1022;
 
     //==============================================================================
-    /** Message thread. The settings object must outlive the looper. */
+    /** Message thread. The counts are device channels (two per input or loop channel
+        when stereo), at most 32 each. The settings object must outlive the looper. */
     TornavelLooper (int inputCount, int loopChannelCount, bool stereo, const EngineSettings& settings);
     ~TornavelLooper();
 
@@ -173,6 +174,9 @@ public:
 
     /** The mixer's side of commands 1014 and 1025; may be null. */
     void SetMixerLink (LooperMixerLink* link) noexcept { mixerLink = link; }
+
+    /** The device whose callback disabler holds the audio out during the resets. */
+    AudioDevice* GetAudioDevice() const noexcept { return audioDevice; }
 
     //==============================================================================
     // Posters: any thread that posts commands (audio callback or message thread).
@@ -328,7 +332,6 @@ private:
     float blockRate = 0.0f;
 
     const int inputCount, loopChannelCount;
-    const bool stereo;
     ChannelPairMapper inputMapper, loopMapper;
     LoopCursorWord cursors;
 
