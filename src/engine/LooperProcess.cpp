@@ -1,4 +1,5 @@
 #include "core/ByteTools.h"
+#include "core/NowMs.h"
 #include "core/SignalTools.h"
 #include "engine/DataMemory.h"
 #include "engine/EngineSettings.h"
@@ -16,7 +17,7 @@ int32_t TornavelLooper::Process (const float** inputs, float** loopOutputs, int3
     if (numSamples <= 0)
         return 0;
 
-    blockTime = info != nullptr ? info->blockTimeMs : 0;
+    blockTime = info != nullptr ? info->blockTimeMs : NowMs();
     blockRate = info != nullptr ? info->sampleRate : (float) sampleRate;
     blockSize = numSamples;
 
