@@ -1,6 +1,6 @@
 #include "AudioDevice.h"
 
-#include "AudioThreadScope.h"
+#include "AudioCallbackThread.h"
 #include "core/ByteTools.h"
 #include "core/ScrambledText.h"
 
@@ -115,7 +115,7 @@ void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, 
                                                     const juce::AudioIODeviceCallbackContext&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const AudioThreadScope audioThread;
+    const ScopedAudioCallbackThread audioThread;
 
     const float nominalRate = nominalSampleRate.load ();
     clock.Update (numSamples, nominalRate);

@@ -1,6 +1,6 @@
 #include "core/NowMs.h"
+#include "engine/AudioCallbackThread.h"
 #include "engine/AudioDevice.h"
-#include "engine/AudioThreadScope.h"
 #include "support/ManualAudioDevice.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ struct RecordingClient : public AudioCallbackClient, public PreAudioCallbackClie
     void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) override
     {
         ++calls;
-        sawAudioThread = AudioThreadScope::IsAudioThread ();
+        sawAudioThread = IsAudioCallbackThread ();
         lastInfo = *info;
         lastInputs[0] = inputs[0];
         lastInputs[1] = inputs[1];
@@ -137,7 +137,7 @@ TEST_F (AudioDeviceTests, ChannelListsArePaddedToTheProgramsCounts)
     Call (2, 2, 64);
     EXPECT_EQ (client.lastInputs[1], ins[1].data ());
     EXPECT_TRUE (client.sawAudioThread);
-    EXPECT_FALSE (AudioThreadScope::IsAudioThread ());
+    EXPECT_FALSE (IsAudioCallbackThread ());
 }
 
 TEST_F (AudioDeviceTests, OversizedEmptyAndHeldOutBlocksAreSilentAndReachNoClient)
