@@ -314,6 +314,21 @@ TEST (CallbackClockTests, ABurstWithinOneMillisecondKeepsTheLastRateAndUsesTheAr
     EXPECT_EQ (clock.GetTime (), fakeNow);
 }
 
+TEST_F (AudioDeviceTests, ALostDeviceLeavesTheLastNominalRateAndNoDevice)
+{
+    OpenWithClient ();
+    Call (2, 2, 64);
+    ASSERT_NE (client.lastInfo.device, nullptr);
+
+    manualType->RemoveDevice ("Manual device");
+    ASSERT_EQ (device.GetDeviceManager ().getCurrentAudioDevice (), nullptr);
+
+    Call (2, 2, 64);
+    EXPECT_EQ (client.calls, 2);
+    EXPECT_EQ (client.lastInfo.device, nullptr);
+    EXPECT_EQ (client.lastInfo.sampleRate, 48000.0f);
+}
+
 TEST (AudioDeviceWithoutDevice, NoClientRunsBeforeTheDeviceIsOpened)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
