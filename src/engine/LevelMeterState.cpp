@@ -1,26 +1,13 @@
 #include "LevelMeterState.h"
 
+#include "core/SignalTools.h"
+
 #include <cmath>
 
 namespace Work
 {
 namespace
 {
-float BlockRms (const float* x, int n) noexcept
-{
-    float sum = 0.0f;
-
-    for (int i = 0; i < n; ++i)
-        sum += x[i] * x[i];
-
-    return std::sqrt (sum / (float) n);
-}
-
-float LevelToDecibels (float gain) noexcept
-{
-    return gain >= 0.000001f ? std::log (gain) / 2.3025851f * 20.0f : LevelMeterState::silenceDb;
-}
-
 /** The fewest blocks of blockMs that cover boundMs; at least one. */
 uint32_t BlocksCovering (double boundMs, double blockMs) noexcept
 {
@@ -59,7 +46,7 @@ void LevelMeterState::ProcessBlock (const float* samples, int numSamples, int ra
     if (numSamples != blockSize || rate != sampleRate)
         Reset (numSamples, rate);
 
-    const float level = BlockRms (samples, numSamples) * gain;
+    const float level = GetRms (samples, (unsigned) numSamples) * gain;
     blockLevels[ringIndex] = std::isfinite (level) ? level : 0.0f;
 
     float sum = 0.0f;
@@ -67,7 +54,8 @@ void LevelMeterState::ProcessBlock (const float* samples, int numSamples, int ra
     for (uint32_t i = 0; i < windowBlocks; ++i)
         sum += blockLevels[i];
 
-    const float newLevelDb = LevelToDecibels (sum / (float) windowBlocks);
+    const float meanDb = GainToDecibels (sum / (float) windowBlocks);
+    const float newLevelDb = std::isfinite (meanDb) ? meanDb : silenceDb;
     levelDb.store (newLevelDb, std::memory_order_relaxed);
 
     if (newLevelDb >= GetPeakDb ())
