@@ -11,27 +11,26 @@ namespace
 constexpr auto deviceStateKey = ScrambleText<10> ("audioSetup");
 }
 
-juce::String AudioDevice::GetDeviceStateKey () { return deviceStateKey.ToString (); }
+juce::String AudioDevice::GetDeviceStateKey() { return deviceStateKey.ToString(); }
 
-AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse, juce::ApplicationProperties* settingsToUse)
-    : userSettings (userSettingsToUse)
-    , settings (settingsToUse)
+AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse, juce::ApplicationProperties* settingsToUse) :
+    userSettings (userSettingsToUse), settings (settingsToUse)
 {
-    AttachToDeviceManager ();
+    AttachToDeviceManager();
 }
 
-AudioDevice::~AudioDevice ()
+AudioDevice::~AudioDevice()
 {
-    DetachFromDeviceManager ();
-    DisableMidiInputs ();
-    midiGuiManager.reset ();
-    deviceManager.closeAudioDevice ();
-    ioPatch.Clear ();
+    DetachFromDeviceManager();
+    DisableMidiInputs();
+    midiGuiManager.reset();
+    deviceManager.closeAudioDevice();
+    ioPatch.Clear();
 }
 
 void AudioDevice::SetMidiGuiManager (MidiCommands::MidiGuiManager* manager, MidiGuiManagerDeleter deleter)
 {
-    midiGuiManager = {manager, deleter};
+    midiGuiManager = { manager, deleter };
 }
 
 void AudioDevice::AddPreAudioCallbackClient (PreAudioCallbackClient* client) { preAudioClients.add (client); }
@@ -59,56 +58,56 @@ juce::String AudioDevice::Open (int numInputs, int numOutputs, uint32_t maxBlock
     std::unique_ptr<juce::XmlElement> savedState;
 
     if (userSettings != nullptr)
-        savedState = userSettings->getXmlValue (GetDeviceStateKey ());
+        savedState = userSettings->getXmlValue (GetDeviceStateKey());
 
-    const auto error = deviceManager.initialise (numInputs, numOutputs, savedState.get (), selectDefaultOnFailure);
-    EnableMidiInputs ();
+    const auto error = deviceManager.initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure);
+    EnableMidiInputs();
     return error;
 }
 
-void AudioDevice::Close ()
+void AudioDevice::Close()
 {
-    if (deviceManager.getCurrentAudioDevice () != nullptr && userSettings != nullptr)
+    if (deviceManager.getCurrentAudioDevice() != nullptr && userSettings != nullptr)
     {
         // The framework has a state only for a device that was chosen explicitly.
-        if (auto state = deviceManager.createStateXml ())
+        if (auto state = deviceManager.createStateXml())
         {
-            userSettings->setValue (GetDeviceStateKey (), state.get ());
+            userSettings->setValue (GetDeviceStateKey(), state.get());
 
             if (settings != nullptr)
-                settings->saveIfNeeded ();
+                settings->saveIfNeeded();
         }
     }
 
-    deviceManager.closeAudioDevice ();
+    deviceManager.closeAudioDevice();
 
     const CallbackDisabler::ScopedDisable hold (*this);
-    ioPatch.Clear ();
+    ioPatch.Clear();
 }
 
-void AudioDevice::EnableMidiInputs () { SetMidiInputsEnabled (true); }
+void AudioDevice::EnableMidiInputs() { SetMidiInputsEnabled (true); }
 
-void AudioDevice::DisableMidiInputs () { SetMidiInputsEnabled (false); }
+void AudioDevice::DisableMidiInputs() { SetMidiInputsEnabled (false); }
 
 void AudioDevice::SetMidiInputsEnabled (bool enabled)
 {
-    for (const auto& input : juce::MidiInput::getAvailableDevices ())
+    for (const auto& input : juce::MidiInput::getAvailableDevices())
         deviceManager.setMidiInputDeviceEnabled (input.identifier, enabled);
 }
 
-void AudioDevice::AttachToDeviceManager () { deviceManager.addAudioCallback (this); }
+void AudioDevice::AttachToDeviceManager() { deviceManager.addAudioCallback (this); }
 
-void AudioDevice::DetachFromDeviceManager () { deviceManager.removeAudioCallback (this); }
+void AudioDevice::DetachFromDeviceManager() { deviceManager.removeAudioCallback (this); }
 
 void AudioDevice::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     if (device != nullptr)
-        nominalSampleRate.store ((float) device->getCurrentSampleRate ());
+        nominalSampleRate.store ((float) device->getCurrentSampleRate());
 
     currentDevice.store (device);
 }
 
-void AudioDevice::audioDeviceStopped () { currentDevice.store (nullptr); }
+void AudioDevice::audioDeviceStopped() { currentDevice.store (nullptr); }
 
 void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
                                                     float* const* outputs, int numOutputChannels, int numSamples,
@@ -117,13 +116,13 @@ void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     const juce::ScopedNoDenormals noDenormals;
     const ScopedAudioCallbackThread audioThread;
 
-    const float nominalRate = nominalSampleRate.load ();
+    const float nominalRate = nominalSampleRate.load();
     clock.Update (numSamples, nominalRate);
 
     AudioTimeInfo info;
-    info.device = currentDevice.load ();
-    info.blockTimeMs = clock.GetTime ();
-    info.sampleRate = clock.HasMeasuredRate () ? clock.GetSampleRate () : nominalSampleRate.load ();
+    info.device = currentDevice.load();
+    info.blockTimeMs = clock.GetTime();
+    info.sampleRate = clock.HasMeasuredRate() ? clock.GetSampleRate() : nominalSampleRate.load();
 
     // An empty block is treated like a held-out one: there is nothing to play.
     if (numSamples <= 0)
@@ -135,11 +134,11 @@ void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     const CallbackDisabler::ScopedCallback scope (*this);
 
-    if (!scope.allowed || (uint32_t) numSamples > ioPatch.GetMaxBlockSize ())
+    if (!scope.allowed || (uint32_t) numSamples > ioPatch.GetMaxBlockSize())
         return;
 
     for (auto* client : preAudioClients)
-        client->PreAudioCallback ();
+        client->PreAudioCallback();
 
     const float** ins = ioPatch.PatchInputs (inputs, numInputChannels);
     float** outs = ioPatch.PatchOutputs (outputs, numOutputChannels, numSamples);

@@ -40,17 +40,17 @@ class AudioDevice : public juce::AudioIODeviceCallback, public CallbackDisabler:
 {
 public:
     /** The user-settings key of the saved device state. */
-    static juce::String GetDeviceStateKey ();
+    static juce::String GetDeviceStateKey();
 
     /** Either pointer may be null: the device state is then neither read nor saved. */
     AudioDevice (juce::PropertySet* userSettings, juce::ApplicationProperties* settings);
-    ~AudioDevice () override;
+    ~AudioDevice() override;
 
     using MidiGuiManagerDeleter = void (*) (MidiCommands::MidiGuiManager*);
 
     /** Takes ownership of the MIDI dispatch manager; deleter destroys it. */
     void SetMidiGuiManager (MidiCommands::MidiGuiManager* manager, MidiGuiManagerDeleter deleter);
-    MidiCommands::MidiGuiManager* GetMidiGuiManager () const noexcept { return midiGuiManager.get (); }
+    MidiCommands::MidiGuiManager* GetMidiGuiManager() const noexcept { return midiGuiManager.get(); }
 
     void AddPreAudioCallbackClient (PreAudioCallbackClient* client);
     void RemovePreAudioCallbackClient (PreAudioCallbackClient* client);
@@ -63,27 +63,27 @@ public:
     juce::String Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure);
 
     /** Saves the device state in the user settings and closes the device. */
-    void Close ();
+    void Close();
 
-    void EnableMidiInputs ();
-    void DisableMidiInputs ();
+    void EnableMidiInputs();
+    void DisableMidiInputs();
 
-    void AttachToDeviceManager ();
-    void DetachFromDeviceManager ();
+    void AttachToDeviceManager();
+    void DetachFromDeviceManager();
 
-    juce::AudioDeviceManager& GetDeviceManager () noexcept { return deviceManager; }
+    juce::AudioDeviceManager& GetDeviceManager() noexcept { return deviceManager; }
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels, float* const* outputs,
                                            int numOutputChannels, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped () override;
+    void audioDeviceStopped() override;
 
 private:
     void SetMidiInputsEnabled (bool enabled);
 
-    std::unique_ptr<MidiCommands::MidiGuiManager, MidiGuiManagerDeleter> midiGuiManager{nullptr, nullptr};
+    std::unique_ptr<MidiCommands::MidiGuiManager, MidiGuiManagerDeleter> midiGuiManager { nullptr, nullptr };
     juce::PropertySet* userSettings;
     juce::ApplicationProperties* settings;
     juce::AudioDeviceManager deviceManager;
@@ -93,8 +93,8 @@ private:
     CallbackClock clock;
 
     // Set when the device starts; the nominal rate stays after it stops.
-    std::atomic<juce::AudioIODevice*> currentDevice{nullptr};
-    std::atomic<float> nominalSampleRate{0.0f};
+    std::atomic<juce::AudioIODevice*> currentDevice { nullptr };
+    std::atomic<float> nominalSampleRate { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE (AudioDevice)
 };

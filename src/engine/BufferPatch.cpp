@@ -6,7 +6,7 @@ namespace Work
 {
 void BufferPatch::Build (int numChannelsToBuild, uint32_t maxBlockSizeToUse)
 {
-    Release ();
+    Release();
 
     if (numChannelsToBuild <= 0 || maxBlockSizeToUse == 0)
         return;
@@ -14,7 +14,7 @@ void BufferPatch::Build (int numChannelsToBuild, uint32_t maxBlockSizeToUse)
     storage.assign ((size_t) numChannelsToBuild * maxBlockSizeToUse, 0.0f);
 
     for (int c = 0; c < numChannelsToBuild; ++c)
-        channels.push_back (storage.data () + (size_t) c * maxBlockSizeToUse);
+        channels.push_back (storage.data() + (size_t) c * maxBlockSizeToUse);
 
     numChannels = numChannelsToBuild;
     maxBlockSize = maxBlockSizeToUse;
@@ -31,7 +31,7 @@ void BufferPatch::Clear (int numSamples) noexcept
         ZeroBytes (channel, n * (uint32_t) sizeof (float));
 }
 
-void BufferPatch::Release ()
+void BufferPatch::Release()
 {
     storage = {};
     channels = {};

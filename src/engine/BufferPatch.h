@@ -14,7 +14,7 @@ namespace Work
 class BufferPatch
 {
 public:
-    virtual ~BufferPatch () = default;
+    virtual ~BufferPatch() = default;
 
     /** Replaces the buffers by numChannels zero-filled buffers of maxBlockSize samples. */
     void Build (int numChannels, uint32_t maxBlockSize);
@@ -23,14 +23,14 @@ public:
     void Clear (int numSamples) noexcept;
 
     /** Frees the buffers; the patch is no longer built. */
-    void Release ();
+    void Release();
 
-    bool IsBuilt () const noexcept { return numChannels != 0; }
-    int GetNumChannels () const noexcept { return numChannels; }
-    uint32_t GetMaxBlockSize () const noexcept { return maxBlockSize; }
+    bool IsBuilt() const noexcept { return numChannels != 0; }
+    int GetNumChannels() const noexcept { return numChannels; }
+    uint32_t GetMaxBlockSize() const noexcept { return maxBlockSize; }
 
     /** The channel list: numChannels pointers, each to maxBlockSize samples. */
-    float** GetChannels () noexcept { return channels.data (); }
+    float** GetChannels() noexcept { return channels.data(); }
 
 private:
     std::vector<float> storage;

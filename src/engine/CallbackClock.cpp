@@ -6,7 +6,7 @@
 
 namespace Work
 {
-void CallbackClock::Reset () noexcept
+void CallbackClock::Reset() noexcept
 {
     for (int i = 0; i < ringSize; ++i)
         times[i] = samples[i] = 0;
@@ -27,7 +27,7 @@ void CallbackClock::Update (int numSamples, float nominalRate) noexcept
     if (numSamples <= 0)
         return;
 
-    const int64_t now = NowMs ();
+    const int64_t now = NowMs();
     lastTime = now;
 
     if (now - lastCallbackTime > 200)
@@ -114,8 +114,5 @@ bool CallbackClock::Estimate (float nominalRate, int64_t& predicted) noexcept
     return true;
 }
 
-int64_t CallbackClock::GetTime () const noexcept
-{
-    return blocksTimed > blocksBeforeEstimate ? smoothedTime : lastTime;
-}
+int64_t CallbackClock::GetTime() const noexcept { return blocksTimed > blocksBeforeEstimate ? smoothedTime : lastTime; }
 } // namespace Work

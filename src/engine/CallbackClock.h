@@ -29,23 +29,23 @@ public:
     static constexpr int ringSize = 64;
     static constexpr int64_t blocksBeforeEstimate = 66;
 
-    CallbackClock () noexcept { Reset (); }
+    CallbackClock() noexcept { Reset(); }
 
     /** Back to the state before the first block. */
-    void Reset () noexcept;
+    void Reset() noexcept;
 
     /** Records one block; blocks of no samples are ignored. nominalRate is the
         device's own rate, 0 when unknown (then any positive estimate is used). */
     void Update (int numSamples, float nominalRate) noexcept;
 
     /** The time of the current block: smoothed once the estimate is in use. */
-    int64_t GetTime () const noexcept;
+    int64_t GetTime() const noexcept;
 
     /** True once the measured rate is to be used instead of the nominal one. */
-    bool HasMeasuredRate () const noexcept { return blocksTimed > blocksBeforeEstimate && rateValid; }
+    bool HasMeasuredRate() const noexcept { return blocksTimed > blocksBeforeEstimate && rateValid; }
 
-    float GetSampleRate () const noexcept { return measuredSampleRate; }
-    int64_t GetBlocksTimed () const noexcept { return blocksTimed; }
+    float GetSampleRate() const noexcept { return measuredSampleRate; }
+    int64_t GetBlocksTimed() const noexcept { return blocksTimed; }
 
 private:
     /** Fits the ring; returns false when the fit gives no usable rate. */

@@ -44,7 +44,7 @@ float* VolumeTable::instance = nullptr;
 float* PanTable::instance = nullptr;
 float* BalanceTable::instance = nullptr;
 
-bool VolumeTable::CreateInstance ()
+bool VolumeTable::CreateInstance()
 {
     if (instance != nullptr)
         return true;
@@ -64,9 +64,9 @@ bool VolumeTable::CreateInstance ()
     return true;
 }
 
-void VolumeTable::DestroyInstance () { FreeTable (instance); }
+void VolumeTable::DestroyInstance() { FreeTable (instance); }
 
-bool PanTable::CreateInstance ()
+bool PanTable::CreateInstance()
 {
     if (instance != nullptr)
         return true;
@@ -94,14 +94,14 @@ bool PanTable::CreateInstance ()
     return true;
 }
 
-void PanTable::DestroyInstance () { FreeTable (instance); }
+void PanTable::DestroyInstance() { FreeTable (instance); }
 
-bool BalanceTable::CreateInstance ()
+bool BalanceTable::CreateInstance()
 {
     if (instance != nullptr)
         return true;
 
-    const float* volume = VolumeTable::GetInstance ();
+    const float* volume = VolumeTable::GetInstance();
 
     if (volume == nullptr)
         return false;
@@ -126,5 +126,5 @@ bool BalanceTable::CreateInstance ()
     return true;
 }
 
-void BalanceTable::DestroyInstance () { FreeTable (instance); }
+void BalanceTable::DestroyInstance() { FreeTable (instance); }
 } // namespace Work

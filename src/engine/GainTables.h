@@ -17,9 +17,9 @@ class VolumeTable
 public:
     static constexpr int size = 128;
 
-    static bool CreateInstance ();
-    static void DestroyInstance ();
-    static const float* GetInstance () noexcept { return instance; }
+    static bool CreateInstance();
+    static void DestroyInstance();
+    static const float* GetInstance() noexcept { return instance; }
 
 private:
     static float* instance;
@@ -32,9 +32,9 @@ public:
     static constexpr int size = 128;
     static constexpr int rightOffset = 128;
 
-    static bool CreateInstance ();
-    static void DestroyInstance ();
-    static const float* GetInstance () noexcept { return instance; }
+    static bool CreateInstance();
+    static void DestroyInstance();
+    static const float* GetInstance() noexcept { return instance; }
 
 private:
     static float* instance;
@@ -50,9 +50,9 @@ public:
     static constexpr int size = 128;
     static constexpr int rightOffset = 128;
 
-    static bool CreateInstance ();
-    static void DestroyInstance ();
-    static const float* GetInstance () noexcept { return instance; }
+    static bool CreateInstance();
+    static void DestroyInstance();
+    static const float* GetInstance() noexcept { return instance; }
 
 private:
     static float* instance;

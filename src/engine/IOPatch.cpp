@@ -7,7 +7,7 @@ namespace Work
 juce::String IOPatch::Build (const juce::String& nameToUse, int numInputsToPatch, int numOutputsToPatch,
                              uint32_t maxBlockSizeToUse)
 {
-    Clear ();
+    Clear();
 
     name = nameToUse;
     numInputs = juce::jmax (0, numInputsToPatch);
@@ -21,11 +21,11 @@ juce::String IOPatch::Build (const juce::String& nameToUse, int numInputsToPatch
     return {};
 }
 
-void IOPatch::Clear ()
+void IOPatch::Clear()
 {
     name = {};
-    spareInputs.Release ();
-    spareOutputs.Release ();
+    spareInputs.Release();
+    spareOutputs.Release();
     completedInputs = {};
     completedOutputs = {};
     numInputs = 0;
@@ -38,10 +38,10 @@ const float** IOPatch::PatchInputs (const float* const* deviceInputs, int numDev
     for (int i = 0; i < numInputs; ++i)
     {
         const float* device = i < numDeviceInputs ? deviceInputs[i] : nullptr;
-        completedInputs[(size_t) i] = device != nullptr ? device : spareInputs.GetChannels ()[i];
+        completedInputs[(size_t) i] = device != nullptr ? device : spareInputs.GetChannels()[i];
     }
 
-    return completedInputs.data ();
+    return completedInputs.data();
 }
 
 float** IOPatch::PatchOutputs (float* const* deviceOutputs, int numDeviceOutputs, int numSamples) noexcept
@@ -56,11 +56,11 @@ float** IOPatch::PatchOutputs (float* const* deviceOutputs, int numDeviceOutputs
             continue;
         }
 
-        float* spare = spareOutputs.GetChannels ()[i];
+        float* spare = spareOutputs.GetChannels()[i];
         ZeroBytes (spare, (uint32_t) juce::jlimit (0, (int) maxBlockSize, numSamples) * (uint32_t) sizeof (float));
         completedOutputs[(size_t) i] = spare;
     }
 
-    return completedOutputs.data ();
+    return completedOutputs.data();
 }
 } // namespace Work

@@ -20,13 +20,13 @@ namespace Work
 class IOPatch
 {
 public:
-    virtual ~IOPatch () = default;
+    virtual ~IOPatch() = default;
 
     /** Allocates the spare buffers and the lists; always returns an empty text. */
     juce::String Build (const juce::String& name, int numInputs, int numOutputs, uint32_t maxBlockSize);
 
     /** Frees everything; the counts and the maximum block size become 0. */
-    void Clear ();
+    void Clear();
 
     /** numInputs entries: the device's inputs, then silent spares. */
     const float** PatchInputs (const float* const* deviceInputs, int numDeviceInputs) noexcept;
@@ -34,9 +34,9 @@ public:
     /** numOutputs entries: the device's outputs, then spares zeroed over numSamples. */
     float** PatchOutputs (float* const* deviceOutputs, int numDeviceOutputs, int numSamples) noexcept;
 
-    int GetNumInputs () const noexcept { return numInputs; }
-    int GetNumOutputs () const noexcept { return numOutputs; }
-    uint32_t GetMaxBlockSize () const noexcept { return maxBlockSize; }
+    int GetNumInputs() const noexcept { return numInputs; }
+    int GetNumOutputs() const noexcept { return numOutputs; }
+    uint32_t GetMaxBlockSize() const noexcept { return maxBlockSize; }
 
 private:
     juce::String name;

@@ -58,7 +58,7 @@ void LevelMeterState::ProcessBlock (const float* samples, int numSamples, int ra
     const float newLevelDb = std::isfinite (meanDb) ? meanDb : silenceDb;
     levelDb.store (newLevelDb, std::memory_order_relaxed);
 
-    if (newLevelDb >= GetPeakDb ())
+    if (newLevelDb >= GetPeakDb())
     {
         peakDb.store (newLevelDb, std::memory_order_relaxed);
         peakHoldCount = 0;

@@ -31,11 +31,11 @@ public:
     /** One block of samples, scaled by gain. */
     void ProcessBlock (const float* samples, int numSamples, int sampleRate, float gain) noexcept;
 
-    float GetLevelDb () const noexcept { return levelDb.load (std::memory_order_relaxed); }
-    float GetPeakDb () const noexcept { return peakDb.load (std::memory_order_relaxed); }
+    float GetLevelDb() const noexcept { return levelDb.load (std::memory_order_relaxed); }
+    float GetPeakDb() const noexcept { return peakDb.load (std::memory_order_relaxed); }
 
-    uint32_t GetWindowBlocks () const noexcept { return windowBlocks; }
-    uint32_t GetPeakHoldBlocks () const noexcept { return peakHoldBlocks; }
+    uint32_t GetWindowBlocks() const noexcept { return windowBlocks; }
+    uint32_t GetPeakHoldBlocks() const noexcept { return peakHoldBlocks; }
 
 private:
     int blockSize = 0;
@@ -45,7 +45,7 @@ private:
     uint32_t windowBlocks = 1;
     uint32_t peakHoldCount = 0;
     uint32_t peakHoldBlocks = 1;
-    std::atomic<float> levelDb{initialDb};
-    std::atomic<float> peakDb{initialDb};
+    std::atomic<float> levelDb { initialDb };
+    std::atomic<float> peakDb { initialDb };
 };
 } // namespace Work

@@ -13,30 +13,27 @@ namespace Work
 class MixerChannel
 {
 public:
-    virtual ~MixerChannel () = default;
+    virtual ~MixerChannel() = default;
 
-    virtual BitCommandActiveOutputListener* GetActiveOutputListener () { return nullptr; }
-    virtual BoolCommandMuteListener* GetMuteListener () { return nullptr; }
-    virtual ControlChangePanOrBalanceListener* GetPanOrBalanceListener () { return nullptr; }
-    virtual ControlChangeVolumeListener* GetVolumeListener () { return nullptr; }
-    virtual MonoToMultipleStereo* GetMonoToMultipleStereo () { return nullptr; }
-    virtual StereoToStereo* GetStereoToStereo () { return nullptr; }
+    virtual BitCommandActiveOutputListener* GetActiveOutputListener() { return nullptr; }
+    virtual BoolCommandMuteListener* GetMuteListener() { return nullptr; }
+    virtual ControlChangePanOrBalanceListener* GetPanOrBalanceListener() { return nullptr; }
+    virtual ControlChangeVolumeListener* GetVolumeListener() { return nullptr; }
+    virtual MonoToMultipleStereo* GetMonoToMultipleStereo() { return nullptr; }
+    virtual StereoToStereo* GetStereoToStereo() { return nullptr; }
 };
 
 /** A mono loop channel feeding the output pairs of the buses it is routed to. */
 class MonoToMultipleStereoMixerChannel : public MixerChannel
 {
 public:
-    explicit MonoToMultipleStereoMixerChannel (int numStereoOutputs)
-        : processor (numStereoOutputs)
-    {
-    }
+    explicit MonoToMultipleStereoMixerChannel (int numStereoOutputs) : processor (numStereoOutputs) {}
 
-    BitCommandActiveOutputListener* GetActiveOutputListener () override { return &processor; }
-    BoolCommandMuteListener* GetMuteListener () override { return &processor; }
-    ControlChangePanOrBalanceListener* GetPanOrBalanceListener () override { return &processor; }
-    ControlChangeVolumeListener* GetVolumeListener () override { return &processor; }
-    MonoToMultipleStereo* GetMonoToMultipleStereo () override { return &processor; }
+    BitCommandActiveOutputListener* GetActiveOutputListener() override { return &processor; }
+    BoolCommandMuteListener* GetMuteListener() override { return &processor; }
+    ControlChangePanOrBalanceListener* GetPanOrBalanceListener() override { return &processor; }
+    ControlChangeVolumeListener* GetVolumeListener() override { return &processor; }
+    MonoToMultipleStereo* GetMonoToMultipleStereo() override { return &processor; }
 
 private:
     MonoToMultipleStereo processor;
@@ -46,9 +43,9 @@ private:
 class StereoToStereoMixerChannel : public MixerChannel
 {
 public:
-    BoolCommandMuteListener* GetMuteListener () override { return &processor; }
-    ControlChangeVolumeListener* GetVolumeListener () override { return &processor; }
-    StereoToStereo* GetStereoToStereo () override { return &processor; }
+    BoolCommandMuteListener* GetMuteListener() override { return &processor; }
+    ControlChangeVolumeListener* GetVolumeListener() override { return &processor; }
+    StereoToStereo* GetStereoToStereo() override { return &processor; }
 
 private:
     StereoToStereo processor;

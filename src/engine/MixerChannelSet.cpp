@@ -9,12 +9,12 @@ void MixerChannelSet::Build (int numChannels, bool stereo, bool multipleStereo, 
         if (!stereo && multipleStereo)
             channels.push_back (std::make_unique<MonoToMultipleStereoMixerChannel> (numBusOutputs));
         else if (stereo && !multipleStereo)
-            channels.push_back (std::make_unique<StereoToStereoMixerChannel> ());
+            channels.push_back (std::make_unique<StereoToStereoMixerChannel>());
     }
 }
 
 MixerChannel* MixerChannelSet::GetChannel (int index) const noexcept
 {
-    return index >= 0 && index < (int) channels.size () ? channels[(size_t) index].get () : nullptr;
+    return index >= 0 && index < (int) channels.size() ? channels[(size_t) index].get() : nullptr;
 }
 } // namespace Work

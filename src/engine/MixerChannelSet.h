@@ -19,7 +19,7 @@ public:
     */
     void Build (int numChannels, bool stereo, bool multipleStereo, int numBusOutputs);
 
-    int GetNumChannels () const noexcept { return (int) channels.size (); }
+    int GetNumChannels() const noexcept { return (int) channels.size(); }
 
     /** The channel at index, or null when out of range. */
     MixerChannel* GetChannel (int index) const noexcept;

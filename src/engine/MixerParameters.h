@@ -17,10 +17,10 @@ class BitCommandActiveOutputListener
 {
 public:
     void SetActiveOutputs (int32_t mask) noexcept { activeOutputs.store (mask, std::memory_order_relaxed); }
-    int32_t GetActiveOutputs () const noexcept { return activeOutputs.load (std::memory_order_relaxed); }
+    int32_t GetActiveOutputs() const noexcept { return activeOutputs.load (std::memory_order_relaxed); }
 
 private:
-    std::atomic<int32_t> activeOutputs{1};
+    std::atomic<int32_t> activeOutputs { 1 };
 };
 
 /** 0 while the channel sounds, anything else while it is muted. */
@@ -28,35 +28,35 @@ class BoolCommandMuteListener
 {
 public:
     void SetMute (int32_t muted) noexcept { mute.store (muted, std::memory_order_relaxed); }
-    int32_t GetMute () const noexcept { return mute.load (std::memory_order_relaxed); }
+    int32_t GetMute() const noexcept { return mute.load (std::memory_order_relaxed); }
 
 private:
-    std::atomic<int32_t> mute{0};
+    std::atomic<int32_t> mute { 0 };
 };
 
 /** Pan of a mono channel or balance of a stereo one, 0 to 127; 64 is the centre. */
 class ControlChangePanOrBalanceListener
 {
 public:
-    virtual ~ControlChangePanOrBalanceListener () = default;
+    virtual ~ControlChangePanOrBalanceListener() = default;
 
     void SetPanOrBalance (int32_t value) noexcept { panOrBalance.store (value, std::memory_order_relaxed); }
-    int32_t GetPanOrBalance () const noexcept { return panOrBalance.load (std::memory_order_relaxed); }
+    int32_t GetPanOrBalance() const noexcept { return panOrBalance.load (std::memory_order_relaxed); }
 
 private:
-    std::atomic<int32_t> panOrBalance{64};
+    std::atomic<int32_t> panOrBalance { 64 };
 };
 
 /** Volume, 0 to 127; 127 is unity. */
 class ControlChangeVolumeListener
 {
 public:
-    virtual ~ControlChangeVolumeListener () = default;
+    virtual ~ControlChangeVolumeListener() = default;
 
     void SetVolume (int32_t value) noexcept { volume.store (value, std::memory_order_relaxed); }
-    int32_t GetVolume () const noexcept { return volume.load (std::memory_order_relaxed); }
+    int32_t GetVolume() const noexcept { return volume.load (std::memory_order_relaxed); }
 
 private:
-    std::atomic<int32_t> volume{127};
+    std::atomic<int32_t> volume { 127 };
 };
 } // namespace Work

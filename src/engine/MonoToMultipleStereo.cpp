@@ -5,30 +5,27 @@
 
 namespace Work
 {
-MonoToMultipleStereo::MonoToMultipleStereo (int numStereoOutputsToFeed)
-    : numStereoOutputs (numStereoOutputsToFeed)
-{
-}
+MonoToMultipleStereo::MonoToMultipleStereo (int numStereoOutputsToFeed) : numStereoOutputs (numStereoOutputsToFeed) {}
 
 MonoToMultipleStereo::Gains MonoToMultipleStereo::GainsFor (int32_t volume, int32_t pan, bool sounding) noexcept
 {
     if (!sounding)
         return {};
 
-    const float v = VolumeTable::GetInstance ()[volume];
-    const float* panTable = PanTable::GetInstance ();
-    return {v * panTable[pan], v * panTable[pan + PanTable::rightOffset]};
+    const float v = VolumeTable::GetInstance()[volume];
+    const float* panTable = PanTable::GetInstance();
+    return { v * panTable[pan], v * panTable[pan + PanTable::rightOffset] };
 }
 
 int MonoToMultipleStereo::Process (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo*)
 {
-    if (numSamples <= 0 || VolumeTable::GetInstance () == nullptr || PanTable::GetInstance () == nullptr)
+    if (numSamples <= 0 || VolumeTable::GetInstance() == nullptr || PanTable::GetInstance() == nullptr)
         return numSamples;
 
-    const int32_t active = GetActiveOutputs ();
-    const int32_t volume = MixerGain::ClampToTable (GetVolume ());
-    const int32_t pan = MixerGain::ClampToTable (GetPanOrBalance ());
-    const bool muted = GetMute () != 0;
+    const int32_t active = GetActiveOutputs();
+    const int32_t volume = MixerGain::ClampToTable (GetVolume());
+    const int32_t pan = MixerGain::ClampToTable (GetPanOrBalance());
+    const bool muted = GetMute() != 0;
 
     const float* in = inputs[0];
     bool ramped = false;
@@ -77,9 +74,9 @@ int MonoToMultipleStereo::Process (const float** inputs, float** outputs, int nu
     return numSamples;
 }
 
-float MonoToMultipleStereo::GetVolumeGain () const noexcept
+float MonoToMultipleStereo::GetVolumeGain() const noexcept
 {
-    const float* volume = VolumeTable::GetInstance ();
+    const float* volume = VolumeTable::GetInstance();
     return volume != nullptr ? volume[appliedVolume] : 0.0f;
 }
 } // namespace Work

@@ -28,9 +28,9 @@ public:
     int Process (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) override;
 
     /** The gain of the volume in force, for the channel's level meter. */
-    float GetVolumeGain () const noexcept;
+    float GetVolumeGain() const noexcept;
 
-    int GetNumStereoOutputs () const noexcept { return numStereoOutputs; }
+    int GetNumStereoOutputs() const noexcept { return numStereoOutputs; }
 
 private:
     struct Gains

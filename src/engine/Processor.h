@@ -16,7 +16,7 @@ namespace Work
 class Processor
 {
 public:
-    virtual ~Processor () = default;
+    virtual ~Processor() = default;
     virtual int Process (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) = 0;
 };
 } // namespace Work

@@ -31,7 +31,7 @@ private:
     };
 
     /** The gains from the applied values to the current ones; stores the current ones. */
-    Ramp NextRamp () noexcept;
+    Ramp NextRamp() noexcept;
 
     int32_t appliedVolume = 127;
     int32_t appliedBalance = 64;

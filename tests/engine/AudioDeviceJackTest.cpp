@@ -33,7 +33,7 @@ constexpr double frequency = 375.0; // a whole number of periods in every 256 sa
 class Probe
 {
 public:
-    bool Open ()
+    bool Open()
     {
         client = jack_client_open (probeName, JackNoStartServer, nullptr);
 
@@ -43,9 +43,8 @@ public:
         for (int c = 0; c < 2; ++c)
         {
             const auto n = std::to_string (c + 1);
-            outs[c] = jack_port_register (client, ("play_" + n).c_str (), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            ins[c] =
-                jack_port_register (client, ("capture_" + n).c_str (), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            outs[c] = jack_port_register (client, ("play_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            ins[c] = jack_port_register (client, ("capture_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         }
 
         captured.assign (48000 * 4, 0.0f);
@@ -53,17 +52,17 @@ public:
         return jack_activate (client) == 0;
     }
 
-    ~Probe ()
+    ~Probe()
     {
         if (client != nullptr)
             jack_client_close (client);
     }
 
     /** Samples of the program's first output captured so far (a copy). */
-    std::vector<float> Captured () const
+    std::vector<float> Captured() const
     {
-        const size_t n = capturedCount.load ();
-        return {captured.begin (), captured.begin () + (long) n};
+        const size_t n = capturedCount.load();
+        return { captured.begin(), captured.begin() + (long) n };
     }
 
 private:
@@ -85,7 +84,7 @@ private:
         const auto* in = static_cast<const float*> (jack_port_get_buffer (probe.ins[0], n));
         size_t count = probe.capturedCount.load (std::memory_order_relaxed);
 
-        for (jack_nframes_t i = 0; i < n && count < probe.captured.size (); ++i)
+        for (jack_nframes_t i = 0; i < n && count < probe.captured.size(); ++i)
             probe.captured[count++] = in[i];
 
         probe.capturedCount.store (count, std::memory_order_release);
@@ -97,7 +96,7 @@ private:
     jack_port_t* ins[2] = {};
     uint64_t played = 0;
     std::vector<float> captured;
-    std::atomic<size_t> capturedCount{0};
+    std::atomic<size_t> capturedCount { 0 };
 };
 
 /** A JACK server of our own, started when jackd is installed and stopped with
@@ -105,15 +104,15 @@ private:
 class PrivateJackServer
 {
 public:
-    PrivateJackServer ()
+    PrivateJackServer()
     {
-        const auto name = "tornavel-audio-test-" + std::to_string (getpid ());
-        setenv ("JACK_DEFAULT_SERVER", name.c_str (), 1);
+        const auto name = "tornavel-audio-test-" + std::to_string (getpid());
+        setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         jack_set_error_function ([] (const char*) {});
         jack_set_info_function ([] (const char*) {});
 
-        const char* args[] = {"jackd", "-n", name.c_str (), "-r", "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
+        const char* args[] = { "jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -141,7 +140,7 @@ public:
         }
     }
 
-    ~PrivateJackServer ()
+    ~PrivateJackServer()
     {
         if (pid > 0)
         {
@@ -152,7 +151,7 @@ public:
         unsetenv ("JACK_DEFAULT_SERVER");
     }
 
-    bool IsRunning () const { return running; }
+    bool IsRunning() const { return running; }
 
 private:
     pid_t pid = 0;
@@ -173,19 +172,19 @@ struct ThruClient : public AudioCallbackClient
         blocks.fetch_add (1);
     }
 
-    std::atomic<int> blockSize{0}, blocks{0};
-    std::atomic<float> sampleRate{0.0f};
+    std::atomic<int> blockSize { 0 }, blocks { 0 };
+    std::atomic<float> sampleRate { 0.0f };
 };
 
 TEST (AudioDeviceJackTest, APrivateJackServerCarriesTheInputsThroughTheProgram)
 {
     PrivateJackServer jack;
 
-    if (!jack.IsRunning ())
-        GTEST_SKIP () << "jackd is not available";
+    if (!jack.IsRunning())
+        GTEST_SKIP() << "jackd is not available";
 
     Probe probe;
-    ASSERT_TRUE (probe.Open ());
+    ASSERT_TRUE (probe.Open());
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::PropertySet userSettings;
@@ -193,38 +192,38 @@ TEST (AudioDeviceJackTest, APrivateJackServerCarriesTheInputsThroughTheProgram)
     state.setAttribute ("deviceType", "JACK");
     state.setAttribute ("audioOutputDeviceName", probeName);
     state.setAttribute ("audioInputDeviceName", probeName);
-    userSettings.setValue (AudioDevice::GetDeviceStateKey (), &state);
+    userSettings.setValue (AudioDevice::GetDeviceStateKey(), &state);
 
     ThruClient client;
     {
         AudioDevice device (&userSettings, nullptr);
         device.AddAudioCallbackClient (&client);
-        ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String ());
+        ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
-        auto* opened = device.GetDeviceManager ().getCurrentAudioDevice ();
+        auto* opened = device.GetDeviceManager().getCurrentAudioDevice();
         ASSERT_NE (opened, nullptr);
-        EXPECT_EQ (opened->getTypeName (), "JACK");
-        EXPECT_EQ (opened->getName (), probeName);
+        EXPECT_EQ (opened->getTypeName(), "JACK");
+        EXPECT_EQ (opened->getName(), probeName);
 
         // Half a second of audio at least, and enough blocks for the rate estimate.
-        for (int wait = 0; wait < 100 && (client.blocks.load () < 120 || probe.Captured ().size () < 24000); ++wait)
+        for (int wait = 0; wait < 100 && (client.blocks.load() < 120 || probe.Captured().size() < 24000); ++wait)
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
-        device.Close ();
+        device.Close();
         device.RemoveAudioCallbackClient (&client);
     }
 
-    EXPECT_EQ (client.blockSize.load (), 256);
-    EXPECT_NEAR (client.sampleRate.load (), 48000.0f, 4800.0f);
+    EXPECT_EQ (client.blockSize.load(), 256);
+    EXPECT_NEAR (client.sampleRate.load(), 48000.0f, 4800.0f);
 
-    const auto captured = probe.Captured ();
-    ASSERT_GE (captured.size (), 24000u);
+    const auto captured = probe.Captured();
+    ASSERT_GE (captured.size(), 24000u);
 
     // The last 0.25 s are the sine at full amplitude, whatever the round-trip delay.
     double sumSquares = 0.0;
     float peak = 0.0f;
 
-    for (size_t i = captured.size () - 12000; i < captured.size (); ++i)
+    for (size_t i = captured.size() - 12000; i < captured.size(); ++i)
     {
         sumSquares += (double) captured[i] * captured[i];
         peak = std::max (peak, std::abs (captured[i]));

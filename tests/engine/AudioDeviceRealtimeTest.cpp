@@ -30,28 +30,28 @@ namespace
 thread_local int64_t audioThreadAllocations = 0;
 thread_local int64_t audioThreadLocks = 0;
 
-void CountAllocation () noexcept
+void CountAllocation() noexcept
 {
-    if (Work::IsAudioCallbackThread ())
+    if (Work::IsAudioCallbackThread())
         ++audioThreadAllocations;
 }
 } // namespace
 
 extern "C" void* malloc (size_t n)
 {
-    CountAllocation ();
+    CountAllocation();
     return __libc_malloc (n);
 }
 
 extern "C" void* calloc (size_t count, size_t n)
 {
-    CountAllocation ();
+    CountAllocation();
     return __libc_calloc (count, n);
 }
 
 extern "C" void* realloc (void* p, size_t n)
 {
-    CountAllocation ();
+    CountAllocation();
     return __libc_realloc (p, n);
 }
 
@@ -60,7 +60,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
     using Lock = int (*) (pthread_mutex_t*);
     static const auto realLock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
 
-    if (Work::IsAudioCallbackThread ())
+    if (Work::IsAudioCallbackThread())
         ++audioThreadLocks;
 
     return realLock (mutex);
@@ -68,12 +68,12 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 void* operator new (size_t n)
 {
-    CountAllocation ();
+    CountAllocation();
 
     if (void* p = __libc_malloc (n == 0 ? 1 : n))
         return p;
 
-    throw std::bad_alloc ();
+    throw std::bad_alloc();
 }
 
 void* operator new[] (size_t n) { return operator new (n); }
@@ -93,28 +93,28 @@ namespace
 /** The mixer and meter part of the host's block: 8 loop channels, a bus, 12 meters. */
 struct MixerClient : public AudioCallbackClient, public PreAudioCallbackClient
 {
-    MixerClient ()
+    MixerClient()
     {
         loops.Build (8, false, true, 1);
         buses.Build (1, true, false, 0);
         loopBuffers.Build (8, 4096);
     }
 
-    void PreAudioCallback () override
+    void PreAudioCallback() override
     {
         // Parameter changes arrive between blocks, as the widgets' actions make them.
         ++block;
         auto* first = loops.GetChannel (0);
-        first->GetMuteListener ()->SetMute ((block / 7) % 2);
-        first->GetVolumeListener ()->SetVolume ((int32_t) (block % 128));
-        loops.GetChannel (1)->GetActiveOutputListener ()->SetActiveOutputs ((block / 5) % 2 == 0 ? 1 : 0);
-        buses.GetChannel (0)->GetMuteListener ()->SetMute ((block / 11) % 2);
+        first->GetMuteListener()->SetMute ((block / 7) % 2);
+        first->GetVolumeListener()->SetVolume ((int32_t) (block % 128));
+        loops.GetChannel (1)->GetActiveOutputListener()->SetActiveOutputs ((block / 5) % 2 == 0 ? 1 : 0);
+        buses.GetChannel (0)->GetMuteListener()->SetMute ((block / 11) % 2);
     }
 
     void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) override
     {
         loopBuffers.Clear (numSamples);
-        float** loopChannels = loopBuffers.GetChannels ();
+        float** loopChannels = loopBuffers.GetChannels();
 
         for (int c = 0; c < 8; ++c)
             for (int i = 0; i < numSamples; ++i)
@@ -127,13 +127,13 @@ struct MixerClient : public AudioCallbackClient, public PreAudioCallbackClient
 
         for (int c = 0; c < 8; ++c)
         {
-            auto* processor = loops.GetChannel (c)->GetMonoToMultipleStereo ();
-            const float* in[] = {loopChannels[c]};
+            auto* processor = loops.GetChannel (c)->GetMonoToMultipleStereo();
+            const float* in[] = { loopChannels[c] };
             processor->Process (in, outputs, numSamples, info);
-            meters[2 + c].ProcessBlock (loopChannels[c], numSamples, rate, processor->GetVolumeGain ());
+            meters[2 + c].ProcessBlock (loopChannels[c], numSamples, rate, processor->GetVolumeGain());
         }
 
-        buses.GetChannel (0)->GetStereoToStereo ()->ProcessInPlace (outputs, numSamples);
+        buses.GetChannel (0)->GetStereoToStereo()->ProcessInPlace (outputs, numSamples);
 
         for (int i = 0; i < 2; ++i)
             meters[10 + i].ProcessBlock (outputs[i], numSamples, rate, 1.0f);
@@ -149,45 +149,45 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
 {
     Testing::CountingAllocator allocator;
     Testing::ScopedGlobalAllocator scope (allocator);
-    ASSERT_TRUE (PanTable::CreateInstance ());
-    ASSERT_TRUE (VolumeTable::CreateInstance ());
-    ASSERT_TRUE (BalanceTable::CreateInstance ());
+    ASSERT_TRUE (PanTable::CreateInstance());
+    ASSERT_TRUE (VolumeTable::CreateInstance());
+    ASSERT_TRUE (BalanceTable::CreateInstance());
 
     {
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         juce::PropertySet userSettings;
         AudioDevice device (&userSettings, nullptr);
-        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec>{{}});
-        auto* manualType = type.get ();
-        device.GetDeviceManager ().addAudioDeviceType (std::move (type));
+        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { {} });
+        auto* manualType = type.get();
+        device.GetDeviceManager().addAudioDeviceType (std::move (type));
 
         MixerClient client;
         device.AddPreAudioCallbackClient (&client);
         device.AddAudioCallbackClient (&client);
-        ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String ());
+        ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
         const std::vector<std::vector<float>> inputs (2, std::vector<float> (4096, 0.25f));
-        const int sizes[] = {64, 256, 512, 4096, 4097, 0, 1};
+        const int sizes[] = { 64, 256, 512, 4096, 4097, 0, 1 };
 
         for (int round = 0; round < 200; ++round)
         {
             if (round == 100)
-                device.Disable ();
+                device.Disable();
 
             for (int n : sizes)
-                ASSERT_TRUE (manualType->GetDevice ()->Pump (n, inputs));
+                ASSERT_TRUE (manualType->GetDevice()->Pump (n, inputs));
 
             if (round == 100)
-                device.Enable ();
+                device.Enable();
         }
 
         EXPECT_EQ (client.block, 200 * 5 - 5); // one round held out; 4097 and 0 reach no client
-        device.Close ();
+        device.Close();
     }
 
-    BalanceTable::DestroyInstance ();
-    VolumeTable::DestroyInstance ();
-    PanTable::DestroyInstance ();
+    BalanceTable::DestroyInstance();
+    VolumeTable::DestroyInstance();
+    PanTable::DestroyInstance();
 
     // The counters belong to the thread that pumped the device: this one.
     EXPECT_EQ (audioThreadAllocations, 0);

@@ -17,12 +17,12 @@ using Testing::ManualDeviceSpec;
 /** A client that records what each block showed it and can act on the outputs. */
 struct RecordingClient : public AudioCallbackClient, public PreAudioCallbackClient
 {
-    void PreAudioCallback () override { ++preCalls; }
+    void PreAudioCallback() override { ++preCalls; }
 
     void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) override
     {
         ++calls;
-        sawAudioThread = IsAudioCallbackThread ();
+        sawAudioThread = IsAudioCallbackThread();
         lastInfo = *info;
         lastInputs[0] = inputs[0];
         lastInputs[1] = inputs[1];
@@ -54,18 +54,18 @@ void WriteOnes (const float**, float** outputs, int numSamples)
 class AudioDeviceTests : public ::testing::Test
 {
 protected:
-    void SetUp () override
+    void SetUp() override
     {
-        auto type = std::make_unique<ManualAudioDeviceType> (Specs ());
-        manualType = type.get ();
-        device.GetDeviceManager ().addAudioDeviceType (std::move (type));
+        auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+        manualType = type.get();
+        device.GetDeviceManager().addAudioDeviceType (std::move (type));
     }
 
-    virtual std::vector<ManualDeviceSpec> Specs () const { return {ManualDeviceSpec ()}; }
+    virtual std::vector<ManualDeviceSpec> Specs() const { return { ManualDeviceSpec() }; }
 
-    void OpenWithClient ()
+    void OpenWithClient()
     {
-        ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String ());
+        ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
         device.AddPreAudioCallbackClient (&client);
         device.AddAudioCallbackClient (&client);
     }
@@ -79,12 +79,12 @@ protected:
         std::vector<float*> outPointers;
 
         for (auto& c : ins)
-            inPointers.push_back (c.data ());
+            inPointers.push_back (c.data());
 
         for (auto& c : outs)
-            outPointers.push_back (c.data ());
+            outPointers.push_back (c.data());
 
-        device.audioDeviceIOCallbackWithContext (inPointers.data (), numIns, outPointers.data (), numOuts, numSamples,
+        device.audioDeviceIOCallbackWithContext (inPointers.data(), numIns, outPointers.data(), numOuts, numSamples,
                                                  {});
     }
 
@@ -100,7 +100,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::PropertySet userSettings;
-    AudioDevice device{&userSettings, nullptr};
+    AudioDevice device { &userSettings, nullptr };
     ManualAudioDeviceType* manualType = nullptr;
     RecordingClient client;
     std::vector<std::vector<float>> ins, outs;
@@ -108,14 +108,14 @@ protected:
 
 TEST_F (AudioDeviceTests, ChannelListsArePaddedToTheProgramsCounts)
 {
-    OpenWithClient ();
+    OpenWithClient();
     client.action = WriteOnes;
 
     // One device output: the second output is a spare, zeroed again every block.
     Call (2, 1, 64);
     ASSERT_EQ (client.calls, 1);
-    EXPECT_EQ (client.lastOutputs[0], outs[0].data ());
-    EXPECT_NE (client.lastOutputs[1], outs[0].data ());
+    EXPECT_EQ (client.lastOutputs[0], outs[0].data());
+    EXPECT_NE (client.lastOutputs[1], outs[0].data());
     Call (2, 1, 64);
     EXPECT_EQ (client.outputsOnEntry[0], 0.0f);
     EXPECT_EQ (client.outputsOnEntry[1], 0.0f);
@@ -135,14 +135,14 @@ TEST_F (AudioDeviceTests, ChannelListsArePaddedToTheProgramsCounts)
     EXPECT_EQ (client.lastInputs[1][63], 0.0f);
 
     Call (2, 2, 64);
-    EXPECT_EQ (client.lastInputs[1], ins[1].data ());
+    EXPECT_EQ (client.lastInputs[1], ins[1].data());
     EXPECT_TRUE (client.sawAudioThread);
-    EXPECT_FALSE (IsAudioCallbackThread ());
+    EXPECT_FALSE (IsAudioCallbackThread());
 }
 
 TEST_F (AudioDeviceTests, OversizedEmptyAndHeldOutBlocksAreSilentAndReachNoClient)
 {
-    OpenWithClient ();
+    OpenWithClient();
     client.action = WriteOnes;
 
     Call (2, 2, 4096);
@@ -156,14 +156,14 @@ TEST_F (AudioDeviceTests, OversizedEmptyAndHeldOutBlocksAreSilentAndReachNoClien
         bool hold;
     };
 
-    const Case cases[] = {{"4097 samples", 4097, false}, {"0 samples", 0, false}, {"held out", 256, true}};
+    const Case cases[] = { { "4097 samples", 4097, false }, { "0 samples", 0, false }, { "held out", 256, true } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
 
         if (c.hold)
-            device.Disable ();
+            device.Disable();
 
         Call (2, 2, c.numSamples, 0.5f);
         EXPECT_EQ (client.calls, 1);
@@ -175,7 +175,7 @@ TEST_F (AudioDeviceTests, OversizedEmptyAndHeldOutBlocksAreSilentAndReachNoClien
         }
 
         if (c.hold)
-            device.Enable ();
+            device.Enable();
     }
 
     Call (2, 2, 256);
@@ -185,7 +185,7 @@ TEST_F (AudioDeviceTests, OversizedEmptyAndHeldOutBlocksAreSilentAndReachNoClien
 
 TEST_F (AudioDeviceTests, ClientsAreCalledInOrderAndRemovedOnce)
 {
-    OpenWithClient ();
+    OpenWithClient();
     std::vector<int> order;
     RecordingClient second;
     client.action = [&] (const float**, float**, int) { order.push_back (1); };
@@ -193,18 +193,18 @@ TEST_F (AudioDeviceTests, ClientsAreCalledInOrderAndRemovedOnce)
     device.AddAudioCallbackClient (&second);
 
     Call (2, 2, 16);
-    EXPECT_EQ (order, (std::vector<int>{1, 2}));
+    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
 
     device.RemoveAudioCallbackClient (&client);
     device.RemoveAudioCallbackClient (&client);
     Call (2, 2, 16);
-    EXPECT_EQ (order, (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ (order, (std::vector<int> { 1, 2, 2 }));
 }
 
 //==============================================================================
 int64_t fakeNow = 0;
 
-int64_t FakeClock () noexcept { return fakeNow; }
+int64_t FakeClock() noexcept { return fakeNow; }
 
 struct ScopedFakeClock
 {
@@ -214,31 +214,31 @@ struct ScopedFakeClock
         SetClockForTesting (FakeClock);
     }
 
-    ~ScopedFakeClock () { SetClockForTesting (nullptr); }
+    ~ScopedFakeClock() { SetClockForTesting (nullptr); }
 };
 
 /** A device whose nominal rate is 47000 Hz while its blocks arrive at 48000 Hz. */
 class ClockTests : public AudioDeviceTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs () const override
+    std::vector<ManualDeviceSpec> Specs() const override
     {
         ManualDeviceSpec spec;
         spec.sampleRate = 47000.0;
-        return {spec};
+        return { spec };
     }
 };
 
 TEST_F (ClockTests, BlockTimeAndRateAreMeasuredAfterSixtySixTimedBlocks)
 {
     ScopedFakeClock clock (1000000);
-    OpenWithClient ();
-    ASSERT_NE (manualType->GetDevice (), nullptr);
+    OpenWithClient();
+    ASSERT_NE (manualType->GetDevice(), nullptr);
 
     auto pump = [&] (int64_t advanceMs)
     {
         fakeNow += advanceMs;
-        ASSERT_TRUE (manualType->GetDevice ()->Pump (480));
+        ASSERT_TRUE (manualType->GetDevice()->Pump (480));
     };
 
     // Four ignored blocks and 66 timed ones (callbacks 1 to 71) use the nominal rate
@@ -248,7 +248,7 @@ TEST_F (ClockTests, BlockTimeAndRateAreMeasuredAfterSixtySixTimedBlocks)
         pump (10);
         ASSERT_EQ (client.lastInfo.sampleRate, 47000.0f) << "callback " << i;
         ASSERT_EQ (client.lastInfo.blockTimeMs, fakeNow) << "callback " << i;
-        ASSERT_EQ (client.lastInfo.device, manualType->GetDevice ());
+        ASSERT_EQ (client.lastInfo.device, manualType->GetDevice());
     }
 
     pump (10);
@@ -284,8 +284,8 @@ TEST (CallbackClockTests, ABurstWithinOneMillisecondKeepsTheLastRateAndUsesTheAr
     for (int i = 0; i < 80; ++i)
         clock.Update (256, 48000.0f);
 
-    EXPECT_FALSE (clock.HasMeasuredRate ());
-    EXPECT_EQ (clock.GetTime (), fakeNow);
+    EXPECT_FALSE (clock.HasMeasuredRate());
+    EXPECT_EQ (clock.GetTime(), fakeNow);
 
     for (int i = 0; i < 100; ++i)
     {
@@ -293,35 +293,35 @@ TEST (CallbackClockTests, ABurstWithinOneMillisecondKeepsTheLastRateAndUsesTheAr
         clock.Update (480, 48000.0f);
     }
 
-    ASSERT_TRUE (clock.HasMeasuredRate ());
-    const float rate = clock.GetSampleRate ();
+    ASSERT_TRUE (clock.HasMeasuredRate());
+    const float rate = clock.GetSampleRate();
     EXPECT_NEAR (rate, 48000.0f, 1.0f);
 
     // A burst mixed into regular blocks never yields an implausible rate...
     for (int i = 0; i < 63; ++i)
     {
         clock.Update (480, 48000.0f);
-        ASSERT_NEAR (clock.GetSampleRate (), 48000.0f, 4800.0f) << i;
+        ASSERT_NEAR (clock.GetSampleRate(), 48000.0f, 4800.0f) << i;
     }
 
     // ...and a ring of one instant only keeps the last rate and the arrival time.
-    const float lastRate = clock.GetSampleRate ();
+    const float lastRate = clock.GetSampleRate();
     clock.Update (480, 48000.0f);
-    EXPECT_EQ (clock.GetSampleRate (), lastRate);
-    EXPECT_EQ (clock.GetTime (), fakeNow);
+    EXPECT_EQ (clock.GetSampleRate(), lastRate);
+    EXPECT_EQ (clock.GetTime(), fakeNow);
 
     clock.Update (0, 48000.0f);
-    EXPECT_EQ (clock.GetTime (), fakeNow);
+    EXPECT_EQ (clock.GetTime(), fakeNow);
 }
 
 TEST_F (AudioDeviceTests, ALostDeviceLeavesTheLastNominalRateAndNoDevice)
 {
-    OpenWithClient ();
+    OpenWithClient();
     Call (2, 2, 64);
     ASSERT_NE (client.lastInfo.device, nullptr);
 
     manualType->RemoveDevice ("Manual device");
-    ASSERT_EQ (device.GetDeviceManager ().getCurrentAudioDevice (), nullptr);
+    ASSERT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
 
     Call (2, 2, 64);
     EXPECT_EQ (client.calls, 2);
@@ -337,7 +337,7 @@ TEST (AudioDeviceWithoutDevice, NoClientRunsBeforeTheDeviceIsOpened)
     device.AddAudioCallbackClient (&client);
 
     float out[2][16] = {};
-    float* outs[] = {out[0], out[1]};
+    float* outs[] = { out[0], out[1] };
     device.audioDeviceIOCallbackWithContext (nullptr, 0, outs, 2, 16, {});
 
     // Never opened: the channel lists are not prepared, so no client runs, and
@@ -349,59 +349,59 @@ TEST (AudioDeviceWithoutDevice, NoClientRunsBeforeTheDeviceIsOpened)
 class TwoDeviceTests : public AudioDeviceTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs () const override
+    std::vector<ManualDeviceSpec> Specs() const override
     {
         ManualDeviceSpec second;
         second.name = "Second device";
-        return {ManualDeviceSpec (), second};
+        return { ManualDeviceSpec(), second };
     }
 };
 
 TEST_F (TwoDeviceTests, OpenAndCloseKeepTheChosenDeviceInTheUserSettings)
 {
-    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String ());
-    ASSERT_NE (device.GetDeviceManager ().getCurrentAudioDevice (), nullptr);
-    EXPECT_EQ (device.GetDeviceManager ().getCurrentAudioDevice ()->getName (), "Manual device");
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    ASSERT_NE (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getName(), "Manual device");
 
     // The framework keeps a state only for a device chosen explicitly.
-    device.Close ();
-    EXPECT_EQ (userSettings.getXmlValue (AudioDevice::GetDeviceStateKey ()), nullptr);
-    EXPECT_EQ (device.GetDeviceManager ().getCurrentAudioDevice (), nullptr);
+    device.Close();
+    EXPECT_EQ (userSettings.getXmlValue (AudioDevice::GetDeviceStateKey()), nullptr);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
 
-    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String ());
-    auto setup = device.GetDeviceManager ().getAudioDeviceSetup ();
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    auto setup = device.GetDeviceManager().getAudioDeviceSetup();
     setup.outputDeviceName = setup.inputDeviceName = "Second device";
-    ASSERT_EQ (device.GetDeviceManager ().setAudioDeviceSetup (setup, true), juce::String ());
-    device.Close ();
+    ASSERT_EQ (device.GetDeviceManager().setAudioDeviceSetup (setup, true), juce::String());
+    device.Close();
 
-    auto saved = userSettings.getXmlValue (AudioDevice::GetDeviceStateKey ());
+    auto saved = userSettings.getXmlValue (AudioDevice::GetDeviceStateKey());
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "Second device");
 
-    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String ());
-    ASSERT_NE (device.GetDeviceManager ().getCurrentAudioDevice (), nullptr);
-    EXPECT_EQ (device.GetDeviceManager ().getCurrentAudioDevice ()->getName (), "Second device");
-    ASSERT_TRUE (manualType->GetDevice ()->Pump (64));
-    device.Close ();
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    ASSERT_NE (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getName(), "Second device");
+    ASSERT_TRUE (manualType->GetDevice()->Pump (64));
+    device.Close();
 }
 
 class FailingDeviceTests : public AudioDeviceTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs () const override
+    std::vector<ManualDeviceSpec> Specs() const override
     {
         ManualDeviceSpec failing;
         failing.failOnOpen = true;
-        return {failing};
+        return { failing };
     }
 };
 
 TEST_F (FailingDeviceTests, OpenReturnsTheFrameworksErrorText)
 {
     const auto error = device.Open (2, 2, 4096, false);
-    EXPECT_EQ (error, ManualDeviceSpec ().openError);
-    EXPECT_EQ (device.GetDeviceManager ().getCurrentAudioDevice (), nullptr);
-    device.Close ();
+    EXPECT_EQ (error, ManualDeviceSpec().openError);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    device.Close();
 }
 
 //==============================================================================
@@ -422,22 +422,22 @@ void Deleter (MidiCommands::MidiGuiManager*)
 TEST_F (AudioDeviceTests, TheMidiManagerIsDeletedAfterTheDeviceLeftTheDeviceManager)
 {
     auto owned = std::make_unique<AudioDevice> (&userSettings, nullptr);
-    auto type = std::make_unique<ManualAudioDeviceType> (Specs ());
-    auto* ownedType = type.get ();
-    owned->GetDeviceManager ().addAudioDeviceType (std::move (type));
-    ASSERT_EQ (owned->Open (2, 2, 4096, false), juce::String ());
+    auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+    auto* ownedType = type.get();
+    owned->GetDeviceManager().addAudioDeviceType (std::move (type));
+    ASSERT_EQ (owned->Open (2, 2, 4096, false), juce::String());
     owned->AddAudioCallbackClient (&client);
 
     static int token;
     owned->SetMidiGuiManager (reinterpret_cast<MidiCommands::MidiGuiManager*> (&token), DestructionOrder::Deleter);
-    EXPECT_EQ ((void*) owned->GetMidiGuiManager (), (void*) &token);
+    EXPECT_EQ ((void*) owned->GetMidiGuiManager(), (void*) &token);
 
-    DestructionOrder::device = ownedType->GetDevice ();
+    DestructionOrder::device = ownedType->GetDevice();
     DestructionOrder::client = &client;
     ASSERT_TRUE (DestructionOrder::device->Pump (64));
     ASSERT_EQ (client.calls, 1);
 
-    owned.reset ();
+    owned.reset();
     EXPECT_EQ (DestructionOrder::callsSeenByDeleter, 1);
 }
 } // namespace

@@ -29,35 +29,35 @@ TEST (AudioDeviceThreadTests, AScopedDisableWaitsForTheRunningBlockAndKeepsLater
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::PropertySet userSettings;
     AudioDevice device (&userSettings, nullptr);
-    auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec>{{}});
-    auto* manualType = type.get ();
-    device.GetDeviceManager ().addAudioDeviceType (std::move (type));
-    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String ());
+    auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { {} });
+    auto* manualType = type.get();
+    device.GetDeviceManager().addAudioDeviceType (std::move (type));
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
     BusyClient client;
     device.AddAudioCallbackClient (&client);
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread audioThread (
         [&]
         {
-            while (!stop.load ())
-                manualType->GetDevice ()->Pump (64);
+            while (!stop.load())
+                manualType->GetDevice()->Pump (64);
         });
 
     for (int round = 0; round < 200; ++round)
     {
         const CallbackDisabler::ScopedDisable hold (device);
         const int64_t seen = client.blocks;
-        std::this_thread::yield ();
+        std::this_thread::yield();
         ASSERT_EQ (client.blocks, seen) << "a block ran while the callback was held out";
         client.blocks = seen + 1000;
     }
 
     stop.store (true);
-    audioThread.join ();
+    audioThread.join();
     EXPECT_GE (client.blocks, 200 * 1000);
-    device.Close ();
+    device.Close();
 }
 } // namespace
 } // namespace Work

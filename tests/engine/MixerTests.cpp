@@ -14,26 +14,26 @@ namespace
 class GainTablesFixture : public ::testing::Test
 {
 protected:
-    void SetUp () override
+    void SetUp() override
     {
-        ASSERT_TRUE (PanTable::CreateInstance ());
-        ASSERT_TRUE (VolumeTable::CreateInstance ());
-        ASSERT_TRUE (BalanceTable::CreateInstance ());
-        V = VolumeTable::GetInstance ();
-        pan = PanTable::GetInstance ();
-        balance = BalanceTable::GetInstance ();
+        ASSERT_TRUE (PanTable::CreateInstance());
+        ASSERT_TRUE (VolumeTable::CreateInstance());
+        ASSERT_TRUE (BalanceTable::CreateInstance());
+        V = VolumeTable::GetInstance();
+        pan = PanTable::GetInstance();
+        balance = BalanceTable::GetInstance();
     }
 
-    void TearDown () override
+    void TearDown() override
     {
-        BalanceTable::DestroyInstance ();
-        PanTable::DestroyInstance ();
-        VolumeTable::DestroyInstance ();
-        EXPECT_EQ (allocator.GetLiveBlocks (), 0);
+        BalanceTable::DestroyInstance();
+        PanTable::DestroyInstance();
+        VolumeTable::DestroyInstance();
+        EXPECT_EQ (allocator.GetLiveBlocks(), 0);
     }
 
     Testing::CountingAllocator allocator;
-    Testing::ScopedGlobalAllocator scope{allocator};
+    Testing::ScopedGlobalAllocator scope { allocator };
     const float* V = nullptr;
     const float* pan = nullptr;
     const float* balance = nullptr;
@@ -42,14 +42,14 @@ protected:
 /** Two-channel block buffers pre-filled with a value, to show that processors add. */
 struct Block
 {
-    Block (int numChannels, int numSamples, float fill)
-        : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, fill))
+    Block (int numChannels, int numSamples, float fill) :
+        data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, fill))
     {
         for (auto& c : data)
-            pointers.push_back (c.data ());
+            pointers.push_back (c.data());
     }
 
-    float** Channels () { return pointers.data (); }
+    float** Channels() { return pointers.data(); }
     float At (int channel, int i) const { return data[(size_t) channel][(size_t) i]; }
 
     std::vector<std::vector<float>> data;
@@ -80,10 +80,10 @@ TEST_F (GainTablesTests, PanLawSpotValues)
     };
 
     const Case cases[] = {
-        {0, 1.0f, 0.0f, 0.0f},
-        {63, 0.7115f, 0.7027f, 1e-4f},
-        {64, 0.7115f, 0.7027f, 1e-4f},
-        {127, 0.0f, 1.0f, 0.0f},
+        { 0, 1.0f, 0.0f, 0.0f },
+        { 63, 0.7115f, 0.7027f, 1e-4f },
+        { 64, 0.7115f, 0.7027f, 1e-4f },
+        { 127, 0.0f, 1.0f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -116,15 +116,15 @@ TEST (GainTablesCreation, FailedAllocationLeavesTheInstanceNull)
     Testing::FailingAllocator allocator (1);
     Testing::ScopedGlobalAllocator scope (allocator);
 
-    EXPECT_TRUE (VolumeTable::CreateInstance ());
-    EXPECT_FALSE (PanTable::CreateInstance ());
-    EXPECT_EQ (PanTable::GetInstance (), nullptr);
-    EXPECT_FALSE (BalanceTable::CreateInstance ());
-    EXPECT_EQ (BalanceTable::GetInstance (), nullptr);
+    EXPECT_TRUE (VolumeTable::CreateInstance());
+    EXPECT_FALSE (PanTable::CreateInstance());
+    EXPECT_EQ (PanTable::GetInstance(), nullptr);
+    EXPECT_FALSE (BalanceTable::CreateInstance());
+    EXPECT_EQ (BalanceTable::GetInstance(), nullptr);
 
-    VolumeTable::DestroyInstance ();
-    EXPECT_EQ (VolumeTable::GetInstance (), nullptr);
-    EXPECT_EQ (allocator.GetLiveBlocks (), 0);
+    VolumeTable::DestroyInstance();
+    EXPECT_EQ (VolumeTable::GetInstance(), nullptr);
+    EXPECT_EQ (allocator.GetLiveBlocks(), 0);
 }
 
 TEST (GainTablesCreation, BalanceNeedsTheVolumeTable)
@@ -132,8 +132,8 @@ TEST (GainTablesCreation, BalanceNeedsTheVolumeTable)
     Testing::CountingAllocator allocator;
     Testing::ScopedGlobalAllocator scope (allocator);
 
-    EXPECT_FALSE (BalanceTable::CreateInstance ());
-    EXPECT_EQ (allocator.GetTotalAllocations (), 0);
+    EXPECT_FALSE (BalanceTable::CreateInstance());
+    EXPECT_EQ (allocator.GetTotalAllocations(), 0);
 }
 
 class MonoToMultipleStereoTests : public GainTablesFixture
@@ -144,8 +144,8 @@ protected:
     void Run (MonoToMultipleStereo& channel, Block& out, int numSamples = n)
     {
         std::vector<float> ones ((size_t) numSamples, 1.0f);
-        const float* in[] = {ones.data ()};
-        EXPECT_EQ (channel.Process (in, out.Channels (), numSamples, nullptr), numSamples);
+        const float* in[] = { ones.data() };
+        EXPECT_EQ (channel.Process (in, out.Channels(), numSamples, nullptr), numSamples);
     }
 
     float Left (int volume, int p) const { return V[volume] * pan[p]; }
@@ -184,10 +184,10 @@ TEST_F (MonoToMultipleStereoTests, ParameterChangesRampAcrossOneBlock)
     };
 
     const Case cases[] = {
-        {"volume to 0", [] (MonoToMultipleStereo& c) { c.SetVolume (0); }, 0, 64, true},
-        {"mute", [] (MonoToMultipleStereo& c) { c.SetMute (1); }, 127, 64, true},
-        {"hard left", [] (MonoToMultipleStereo& c) { c.SetPanOrBalance (0); }, 127, 0, false},
-        {"volume 100", [] (MonoToMultipleStereo& c) { c.SetVolume (100); }, 100, 64, false},
+        { "volume to 0", [] (MonoToMultipleStereo& c) { c.SetVolume (0); }, 0, 64, true },
+        { "mute", [] (MonoToMultipleStereo& c) { c.SetMute (1); }, 127, 64, true },
+        { "hard left", [] (MonoToMultipleStereo& c) { c.SetPanOrBalance (0); }, 127, 0, false },
+        { "volume 100", [] (MonoToMultipleStereo& c) { c.SetVolume (100); }, 100, 64, false },
     };
 
     for (const auto& c : cases)
@@ -287,7 +287,7 @@ TEST_F (MonoToMultipleStereoTests, OutOfRangeParametersAndEmptyBlocksAreHarmless
     Run (channel, steady);
     EXPECT_EQ (steady.At (0, 0), Left (127, 0));
     EXPECT_EQ (steady.At (1, 0), Right (127, 0));
-    EXPECT_EQ (channel.GetVolumeGain (), 1.0f);
+    EXPECT_EQ (channel.GetVolumeGain(), 1.0f);
 }
 
 class StereoToStereoTests : public GainTablesFixture
@@ -297,7 +297,7 @@ protected:
 
     static void Run (StereoToStereo& bus, Block& pair, int numSamples = n)
     {
-        bus.ProcessInPlace (pair.Channels (), numSamples);
+        bus.ProcessInPlace (pair.Channels(), numSamples);
     }
 };
 
@@ -311,10 +311,10 @@ TEST_F (StereoToStereoTests, SteadyBalanceAndMute)
     };
 
     const Case cases[] = {
-        {64, 0, 0.5f, 0.5f},
-        {0, 0, 0.5f, 0.0f},
-        {127, 0, 0.0f, 0.5f},
-        {64, 1, 0.0f, 0.0f},
+        { 64, 0, 0.5f, 0.5f },
+        { 0, 0, 0.5f, 0.0f },
+        { 127, 0, 0.0f, 0.5f },
+        { 64, 1, 0.0f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -364,11 +364,11 @@ TEST_F (StereoToStereoTests, ProcessAddsThePairWithTheBusGains)
     StereoToStereo bus;
     bus.SetPanOrBalance (0);
     Block ramp (2, n, 0.0f), in (2, n, 1.0f);
-    const float* ins[] = {in.data[0].data (), in.data[1].data ()};
-    bus.Process (ins, ramp.Channels (), n, nullptr);
+    const float* ins[] = { in.data[0].data(), in.data[1].data() };
+    bus.Process (ins, ramp.Channels(), n, nullptr);
 
     Block out (2, n, 0.25f);
-    EXPECT_EQ (bus.Process (ins, out.Channels (), n, nullptr), n);
+    EXPECT_EQ (bus.Process (ins, out.Channels(), n, nullptr), n);
     EXPECT_EQ (out.At (0, 3), 1.25f);
     EXPECT_EQ (out.At (1, 3), 0.25f);
 }
@@ -377,33 +377,33 @@ TEST (MixerChannelSetTests, BuildsLoopChannelsAndBusesWithTheirFacets)
 {
     MixerChannelSet loops;
     loops.Build (8, false, true, 1);
-    ASSERT_EQ (loops.GetNumChannels (), 8);
+    ASSERT_EQ (loops.GetNumChannels(), 8);
 
     auto* loop = loops.GetChannel (7);
     ASSERT_NE (loop, nullptr);
-    EXPECT_NE (loop->GetActiveOutputListener (), nullptr);
-    EXPECT_NE (loop->GetMuteListener (), nullptr);
-    EXPECT_NE (loop->GetPanOrBalanceListener (), nullptr);
-    EXPECT_NE (loop->GetVolumeListener (), nullptr);
-    ASSERT_NE (loop->GetMonoToMultipleStereo (), nullptr);
-    EXPECT_EQ (loop->GetMonoToMultipleStereo ()->GetNumStereoOutputs (), 1);
-    EXPECT_EQ (loop->GetStereoToStereo (), nullptr);
+    EXPECT_NE (loop->GetActiveOutputListener(), nullptr);
+    EXPECT_NE (loop->GetMuteListener(), nullptr);
+    EXPECT_NE (loop->GetPanOrBalanceListener(), nullptr);
+    EXPECT_NE (loop->GetVolumeListener(), nullptr);
+    ASSERT_NE (loop->GetMonoToMultipleStereo(), nullptr);
+    EXPECT_EQ (loop->GetMonoToMultipleStereo()->GetNumStereoOutputs(), 1);
+    EXPECT_EQ (loop->GetStereoToStereo(), nullptr);
     EXPECT_EQ (loops.GetChannel (8), nullptr);
     EXPECT_EQ (loops.GetChannel (-1), nullptr);
 
-    loop->GetActiveOutputListener ()->SetActiveOutputs (4);
-    EXPECT_EQ (loop->GetMonoToMultipleStereo ()->GetActiveOutputs (), 4);
+    loop->GetActiveOutputListener()->SetActiveOutputs (4);
+    EXPECT_EQ (loop->GetMonoToMultipleStereo()->GetActiveOutputs(), 4);
 
     MixerChannelSet buses;
     buses.Build (1, true, false, 0);
-    ASSERT_EQ (buses.GetNumChannels (), 1);
+    ASSERT_EQ (buses.GetNumChannels(), 1);
 
     auto* bus = buses.GetChannel (0);
-    EXPECT_EQ (bus->GetActiveOutputListener (), nullptr);
-    EXPECT_EQ (bus->GetPanOrBalanceListener (), nullptr);
-    EXPECT_EQ (bus->GetMonoToMultipleStereo (), nullptr);
-    ASSERT_NE (bus->GetStereoToStereo (), nullptr);
-    EXPECT_EQ (static_cast<BoolCommandMuteListener*> (bus->GetStereoToStereo ()), bus->GetMuteListener ());
+    EXPECT_EQ (bus->GetActiveOutputListener(), nullptr);
+    EXPECT_EQ (bus->GetPanOrBalanceListener(), nullptr);
+    EXPECT_EQ (bus->GetMonoToMultipleStereo(), nullptr);
+    ASSERT_NE (bus->GetStereoToStereo(), nullptr);
+    EXPECT_EQ (static_cast<BoolCommandMuteListener*> (bus->GetStereoToStereo()), bus->GetMuteListener());
 }
 } // namespace
 } // namespace Work

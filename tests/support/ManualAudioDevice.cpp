@@ -15,29 +15,27 @@ juce::StringArray ChannelNames (const char* prefix, int count)
 }
 } // namespace
 
-ManualAudioDevice::ManualAudioDevice (ManualAudioDeviceType& ownerType, const ManualDeviceSpec& specToUse)
-    : juce::AudioIODevice (specToUse.name, ownerType.getTypeName ())
-    , owner (ownerType)
-    , spec (specToUse)
+ManualAudioDevice::ManualAudioDevice (ManualAudioDeviceType& ownerType, const ManualDeviceSpec& specToUse) :
+    juce::AudioIODevice (specToUse.name, ownerType.getTypeName()), owner (ownerType), spec (specToUse)
 {
 }
 
-ManualAudioDevice::~ManualAudioDevice ()
+ManualAudioDevice::~ManualAudioDevice()
 {
-    close ();
+    close();
 
     if (owner.live == this)
         owner.live = nullptr;
 }
 
-juce::StringArray ManualAudioDevice::getOutputChannelNames () { return ChannelNames ("Out ", spec.numOutputs); }
+juce::StringArray ManualAudioDevice::getOutputChannelNames() { return ChannelNames ("Out ", spec.numOutputs); }
 
-juce::StringArray ManualAudioDevice::getInputChannelNames () { return ChannelNames ("In ", spec.numInputs); }
+juce::StringArray ManualAudioDevice::getInputChannelNames() { return ChannelNames ("In ", spec.numInputs); }
 
 juce::String ManualAudioDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
                                       double, int)
 {
-    close ();
+    close();
 
     if (spec.failOnOpen)
     {
@@ -46,18 +44,18 @@ juce::String ManualAudioDevice::open (const juce::BigInteger& inputChannels, con
     }
 
     activeInputs = inputChannels;
-    activeInputs.setRange (spec.numInputs, juce::jmax (0, activeInputs.getHighestBit () + 1 - spec.numInputs), false);
+    activeInputs.setRange (spec.numInputs, juce::jmax (0, activeInputs.getHighestBit() + 1 - spec.numInputs), false);
     activeOutputs = outputChannels;
-    activeOutputs.setRange (spec.numOutputs, juce::jmax (0, activeOutputs.getHighestBit () + 1 - spec.numOutputs),
+    activeOutputs.setRange (spec.numOutputs, juce::jmax (0, activeOutputs.getHighestBit() + 1 - spec.numOutputs),
                             false);
     opened = true;
     lastError = {};
     return {};
 }
 
-void ManualAudioDevice::close ()
+void ManualAudioDevice::close()
 {
-    stop ();
+    stop();
     opened = false;
 }
 
@@ -70,10 +68,10 @@ void ManualAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
     callback = newCallback;
 }
 
-void ManualAudioDevice::stop ()
+void ManualAudioDevice::stop()
 {
     if (auto* old = std::exchange (callback, nullptr))
-        old->audioDeviceStopped ();
+        old->audioDeviceStopped();
 }
 
 void ManualAudioDevice::SetLatencies (int inputLatency, int outputLatency)
@@ -87,8 +85,8 @@ bool ManualAudioDevice::Pump (int numSamples, const std::vector<std::vector<floa
     if (callback == nullptr)
         return false;
 
-    const int numIns = GetNumActiveInputs ();
-    const int numOuts = GetNumActiveOutputs ();
+    const int numIns = GetNumActiveInputs();
+    const int numOuts = GetNumActiveOutputs();
     const size_t size = (size_t) juce::jmax (1, numSamples);
 
     inputBuffers.assign ((size_t) numIns, std::vector<float> (size, 0.0f));
@@ -99,24 +97,23 @@ bool ManualAudioDevice::Pump (int numSamples, const std::vector<std::vector<floa
 
     for (int c = 0; c < numIns; ++c)
     {
-        if (c < (int) inputs.size ())
-            std::copy_n (inputs[(size_t) c].begin (), juce::jmin ((size_t) numSamples, inputs[(size_t) c].size ()),
-                         inputBuffers[(size_t) c].begin ());
+        if (c < (int) inputs.size())
+            std::copy_n (inputs[(size_t) c].begin(), juce::jmin ((size_t) numSamples, inputs[(size_t) c].size()),
+                         inputBuffers[(size_t) c].begin());
 
-        ins.push_back (inputBuffers[(size_t) c].data ());
+        ins.push_back (inputBuffers[(size_t) c].data());
     }
 
     for (auto& o : outputs)
-        outs.push_back (o.data ());
+        outs.push_back (o.data());
 
-    callback->audioDeviceIOCallbackWithContext (ins.data (), numIns, outs.data (), numOuts, numSamples, {});
+    callback->audioDeviceIOCallbackWithContext (ins.data(), numIns, outs.data(), numOuts, numSamples, {});
     return true;
 }
 
 //==============================================================================
-ManualAudioDeviceType::ManualAudioDeviceType (std::vector<ManualDeviceSpec> devices)
-    : juce::AudioIODeviceType (typeName)
-    , specs (std::move (devices))
+ManualAudioDeviceType::ManualAudioDeviceType (std::vector<ManualDeviceSpec> devices) :
+    juce::AudioIODeviceType (typeName), specs (std::move (devices))
 {
 }
 
@@ -132,13 +129,13 @@ juce::StringArray ManualAudioDeviceType::getDeviceNames (bool) const
 
 int ManualAudioDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool) const
 {
-    return device != nullptr ? getDeviceNames (false).indexOf (device->getName ()) : -1;
+    return device != nullptr ? getDeviceNames (false).indexOf (device->getName()) : -1;
 }
 
 juce::AudioIODevice* ManualAudioDeviceType::createDevice (const juce::String& outputDeviceName,
                                                           const juce::String& inputDeviceName)
 {
-    const auto& name = outputDeviceName.isNotEmpty () ? outputDeviceName : inputDeviceName;
+    const auto& name = outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName;
 
     for (const auto& s : specs)
     {
@@ -154,8 +151,8 @@ juce::AudioIODevice* ManualAudioDeviceType::createDevice (const juce::String& ou
 
 void ManualAudioDeviceType::RemoveDevice (const juce::String& name)
 {
-    specs.erase (std::remove_if (specs.begin (), specs.end (), [&] (const auto& s) { return s.name == name; }),
-                 specs.end ());
-    callDeviceChangeListeners ();
+    specs.erase (std::remove_if (specs.begin(), specs.end(), [&] (const auto& s) { return s.name == name; }),
+                 specs.end());
+    callDeviceChangeListeners();
 }
 } // namespace Work::Testing

@@ -31,7 +31,7 @@ class ManualAudioDevice : public juce::AudioIODevice
 {
 public:
     ManualAudioDevice (ManualAudioDeviceType& owner, const ManualDeviceSpec& spec);
-    ~ManualAudioDevice () override;
+    ~ManualAudioDevice() override;
 
     /**
         Runs the callback for one block of numSamples on the active channels.
@@ -43,34 +43,34 @@ public:
 
     /** Output channel c of the last pumped block (active channels only). */
     const std::vector<float>& GetOutput (int channel) const { return outputs[(size_t) channel]; }
-    int GetNumActiveInputs () const { return activeInputs.countNumberOfSetBits (); }
-    int GetNumActiveOutputs () const { return activeOutputs.countNumberOfSetBits (); }
+    int GetNumActiveInputs() const { return activeInputs.countNumberOfSetBits(); }
+    int GetNumActiveOutputs() const { return activeOutputs.countNumberOfSetBits(); }
 
     void SetLatencies (int inputLatency, int outputLatency);
     void SetSampleRate (double rate) { spec.sampleRate = rate; }
     void SetBufferSize (int size) { spec.bufferSize = size; }
 
     //==============================================================================
-    juce::StringArray getOutputChannelNames () override;
-    juce::StringArray getInputChannelNames () override;
-    juce::Array<double> getAvailableSampleRates () override { return {spec.sampleRate}; }
-    juce::Array<int> getAvailableBufferSizes () override { return {spec.bufferSize}; }
-    int getDefaultBufferSize () override { return spec.bufferSize; }
+    juce::StringArray getOutputChannelNames() override;
+    juce::StringArray getInputChannelNames() override;
+    juce::Array<double> getAvailableSampleRates() override { return { spec.sampleRate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { spec.bufferSize }; }
+    int getDefaultBufferSize() override { return spec.bufferSize; }
     juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double sampleRate,
                        int bufferSizeSamples) override;
-    void close () override;
-    bool isOpen () override { return opened; }
+    void close() override;
+    bool isOpen() override { return opened; }
     void start (juce::AudioIODeviceCallback* callback) override;
-    void stop () override;
-    bool isPlaying () override { return callback != nullptr; }
-    juce::String getLastError () override { return lastError; }
-    int getCurrentBufferSizeSamples () override { return spec.bufferSize; }
-    double getCurrentSampleRate () override { return spec.sampleRate; }
-    int getCurrentBitDepth () override { return 32; }
-    juce::BigInteger getActiveOutputChannels () const override { return activeOutputs; }
-    juce::BigInteger getActiveInputChannels () const override { return activeInputs; }
-    int getOutputLatencyInSamples () override { return spec.outputLatency; }
-    int getInputLatencyInSamples () override { return spec.inputLatency; }
+    void stop() override;
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return lastError; }
+    int getCurrentBufferSizeSamples() override { return spec.bufferSize; }
+    double getCurrentSampleRate() override { return spec.sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return spec.outputLatency; }
+    int getInputLatencyInSamples() override { return spec.inputLatency; }
 
 private:
     ManualAudioDeviceType& owner;
@@ -95,16 +95,16 @@ public:
     explicit ManualAudioDeviceType (std::vector<ManualDeviceSpec> devices);
 
     /** The live device made by createDevice, or null. */
-    ManualAudioDevice* GetDevice () const { return live; }
+    ManualAudioDevice* GetDevice() const { return live; }
 
     /** Removes a device from the list and tells the listeners, as when hardware goes. */
     void RemoveDevice (const juce::String& name);
 
-    void scanForDevices () override {}
+    void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
-    bool hasSeparateInputsAndOutputs () const override { return false; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName,
                                        const juce::String& inputDeviceName) override;
 
