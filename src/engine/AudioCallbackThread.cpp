@@ -7,13 +7,13 @@ namespace
 thread_local bool inAudioCallback = false;
 }
 
-bool IsAudioCallbackThread () noexcept { return inAudioCallback; }
+bool IsAudioCallbackThread() noexcept { return inAudioCallback; }
 
-ScopedAudioCallbackThread::ScopedAudioCallbackThread () noexcept
+ScopedAudioCallbackThread::ScopedAudioCallbackThread() noexcept
     : previous (inAudioCallback)
 {
     inAudioCallback = true;
 }
 
-ScopedAudioCallbackThread::~ScopedAudioCallbackThread () noexcept { inAudioCallback = previous; }
+ScopedAudioCallbackThread::~ScopedAudioCallbackThread() noexcept { inAudioCallback = previous; }
 } // namespace Work

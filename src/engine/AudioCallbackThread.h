@@ -9,14 +9,14 @@ namespace Work
     the looper's posters use this to pick the command ring that belongs to the calling
     thread, so that every ring keeps a single producer.
 */
-bool IsAudioCallbackThread () noexcept;
+bool IsAudioCallbackThread() noexcept;
 
 /** Marks the calling thread as the audio callback for the lifetime of the object. */
 class ScopedAudioCallbackThread
 {
 public:
-    ScopedAudioCallbackThread () noexcept;
-    ~ScopedAudioCallbackThread () noexcept;
+    ScopedAudioCallbackThread() noexcept;
+    ~ScopedAudioCallbackThread() noexcept;
 
     ScopedAudioCallbackThread (const ScopedAudioCallbackThread&) = delete;
     ScopedAudioCallbackThread& operator= (const ScopedAudioCallbackThread&) = delete;

@@ -16,7 +16,7 @@ public:
     {
     }
 
-    int GetWidth () const noexcept { return width; }
+    int GetWidth() const noexcept { return width; }
 
     /** Unit mask to device-channel mask (width 2: bit i sets bits 2i and 2i + 1). */
     uint32_t WidenMask (uint32_t unitMask) const noexcept;

@@ -20,7 +20,7 @@ int LoopCursorWord::GetByte (int b) const noexcept
     if (b < 0 || b > 3)
         return -1;
 
-    const uint32_t value = (Get () >> (8 * b)) & 0xFFu;
+    const uint32_t value = (Get() >> (8 * b)) & 0xFFu;
     return value >= 128 ? -1 : (int) value;
 }
 
@@ -31,7 +31,7 @@ void LoopCursorWord::SetByte (int b, int value) noexcept
 
     const uint32_t byte = value < 0 || value >= 128 ? noChannel : (uint32_t) value;
     const uint32_t shift = 8u * (uint32_t) b;
-    Set ((Get () & ~(0xFFu << shift)) | (byte << shift));
+    Set ((Get() & ~(0xFFu << shift)) | (byte << shift));
 }
 
 void LoopCursorWord::SetCursorChannel (int k, int c) noexcept
@@ -68,7 +68,7 @@ void LoopCursorWord::PlaceCursor (int k, int c, bool step, bool wrap) noexcept
         StepCursor (k, true, true, wrap);
 }
 
-void LoopCursorWord::NormalizeCursors () noexcept
+void LoopCursorWord::NormalizeCursors() noexcept
 {
     if (GetByte (0) >= 0)
         SetByte (0, 0);

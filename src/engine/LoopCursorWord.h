@@ -26,11 +26,11 @@ public:
     /** Cursor 0 on channel 0, ranging over all stripCount channels. */
     LoopCursorWord (int stripCount, int cursorCount);
 
-    uint32_t Get () const noexcept { return word.load (std::memory_order_relaxed); }
+    uint32_t Get() const noexcept { return word.load (std::memory_order_relaxed); }
     void Set (uint32_t newWord) noexcept { word.store (newWord, std::memory_order_relaxed); }
 
-    int GetStripCount () const noexcept { return strips; }
-    int GetCursorCount () const noexcept { return cursors; }
+    int GetStripCount() const noexcept { return strips; }
+    int GetCursorCount() const noexcept { return cursors; }
 
     /** The value of byte b: a channel 0 to 127, or -1 for none. */
     int GetByte (int b) const noexcept;
@@ -56,7 +56,7 @@ public:
     void PlaceCursor (int k, int c, bool step, bool wrap) noexcept;
 
     /** After the loop reset: cursor 0 goes back to channel 0 when it has a channel. */
-    void NormalizeCursors () noexcept;
+    void NormalizeCursors() noexcept;
 
     /** The initial word for a cursor count of one and stripCount strips. */
     static uint32_t InitialWord (int stripCount) noexcept;

@@ -14,9 +14,9 @@ namespace Work
 class LooperMixerLink
 {
 public:
-    virtual ~LooperMixerLink () = default;
+    virtual ~LooperMixerLink() = default;
 
-    virtual int GetBusCount () const = 0;
+    virtual int GetBusCount() const = 0;
 
     /** The mixer channel of loop strip channel feeds the buses whose bits are set. */
     virtual void SetActiveOutputs (int channel, uint32_t outputs) = 0;

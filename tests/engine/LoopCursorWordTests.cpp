@@ -16,7 +16,7 @@ uint32_t Word (int b0, int b1, int b2, int b3)
 TEST (LoopCursorWord, StartsWithCursorZeroOnChannelZeroOverAllStrips)
 {
     LoopCursorWord cursors (8, 1);
-    EXPECT_EQ (cursors.Get (), 0x00080000u);
+    EXPECT_EQ (cursors.Get(), 0x00080000u);
     EXPECT_EQ (cursors.GetCursorChannel (0), 0);
     EXPECT_EQ (cursors.GetByte (2), 8);
 }
@@ -41,9 +41,9 @@ TEST (LoopCursorWord, StepTable)
         cursors.Set (Word (c.from, 0x21, 8, 0x42));
         cursors.StepCursor (0, c.forward, true, c.wrap);
 
-        SCOPED_TRACE (testing::Message () << "from " << c.from << " forward " << c.forward << " wrap " << c.wrap);
+        SCOPED_TRACE (testing::Message() << "from " << c.from << " forward " << c.forward << " wrap " << c.wrap);
         EXPECT_EQ (cursors.GetCursorChannel (0), c.expected);
-        EXPECT_EQ (cursors.Get () & 0xFFFFFF00u, Word (0, 0x21, 8, 0x42)) << "other bytes unchanged";
+        EXPECT_EQ (cursors.Get() & 0xFFFFFF00u, Word (0, 0x21, 8, 0x42)) << "other bytes unchanged";
     }
 }
 
@@ -62,7 +62,7 @@ TEST (LoopCursorWord, PlaceTable)
     {
         LoopCursorWord cursors (8, 1);
         cursors.PlaceCursor (0, c.channel, c.step, false);
-        EXPECT_EQ (cursors.Get () & 0xFFu, c.byte) << "channel " << c.channel << " step " << c.step;
+        EXPECT_EQ (cursors.Get() & 0xFFu, c.byte) << "channel " << c.channel << " step " << c.step;
         EXPECT_EQ (cursors.GetByte (2), 8);
     }
 }
@@ -74,7 +74,7 @@ TEST (LoopCursorWord, SetAndRangeTest)
     EXPECT_TRUE (cursors.IsCursorChannelAtMost (8));
 
     cursors.SetCursorChannel (0, -3);
-    EXPECT_EQ (cursors.Get () & 0xFFu, 255u);
+    EXPECT_EQ (cursors.Get() & 0xFFu, 255u);
     EXPECT_EQ (cursors.GetCursorChannel (0), -1);
 
     cursors.SetCursorChannel (0, 5);
@@ -82,7 +82,7 @@ TEST (LoopCursorWord, SetAndRangeTest)
 
     cursors.SetCursorChannel (2, 1);
     cursors.SetCursorChannel (-1, 1);
-    EXPECT_EQ (cursors.Get (), 0x00080005u) << "cursor indices outside 0 and 1 change nothing";
+    EXPECT_EQ (cursors.Get(), 0x00080005u) << "cursor indices outside 0 and 1 change nothing";
 
     cursors.Set (Word (0, 0, 255, 0));
 
@@ -94,10 +94,10 @@ TEST (LoopCursorWord, NormalizeMovesAChannelToZeroAndKeepsNone)
 {
     LoopCursorWord cursors (8, 1);
     cursors.Set (Word (5, 0, 8, 0));
-    cursors.NormalizeCursors ();
-    EXPECT_EQ (cursors.Get (), Word (0, 0, 8, 0));
+    cursors.NormalizeCursors();
+    EXPECT_EQ (cursors.Get(), Word (0, 0, 8, 0));
 
     cursors.Set (Word (255, 0, 8, 0));
-    cursors.NormalizeCursors ();
-    EXPECT_EQ (cursors.Get (), Word (255, 0, 8, 0));
+    cursors.NormalizeCursors();
+    EXPECT_EQ (cursors.Get(), Word (255, 0, 8, 0));
 }

@@ -31,23 +31,23 @@ TEST (LooperTexts, EveryTextUnscramblesToReadableAscii)
 
 TEST (AudioCallbackThread, FlagIsPerThreadAndNests)
 {
-    EXPECT_FALSE (IsAudioCallbackThread ());
+    EXPECT_FALSE (IsAudioCallbackThread());
 
     {
         ScopedAudioCallbackThread outer;
-        EXPECT_TRUE (IsAudioCallbackThread ());
+        EXPECT_TRUE (IsAudioCallbackThread());
 
         bool seenOnOtherThread = true;
-        std::thread ([&] { seenOnOtherThread = IsAudioCallbackThread (); }).join ();
+        std::thread ([&] { seenOnOtherThread = IsAudioCallbackThread(); }).join();
         EXPECT_FALSE (seenOnOtherThread);
 
         {
             ScopedAudioCallbackThread inner;
-            EXPECT_TRUE (IsAudioCallbackThread ());
+            EXPECT_TRUE (IsAudioCallbackThread());
         }
 
-        EXPECT_TRUE (IsAudioCallbackThread ());
+        EXPECT_TRUE (IsAudioCallbackThread());
     }
 
-    EXPECT_FALSE (IsAudioCallbackThread ());
+    EXPECT_FALSE (IsAudioCallbackThread());
 }
