@@ -3,11 +3,16 @@
 // counted. This binary replaces operator new, malloc and pthread_mutex_lock, so it
 // is built on its own and never with the sanitizers (which replace them too).
 
+#include "core/NowMs.h"
 #include "engine/AudioCallbackThread.h"
 #include "engine/AudioDevice.h"
+#include "engine/EngineSettings.h"
 #include "engine/GainTables.h"
 #include "engine/LevelMeterState.h"
+#include "engine/MainAudio.h"
 #include "engine/MixerChannelSet.h"
+#include "engine/TornavelLooper.h"
+#include "support/DataPoolFixture.h"
 #include "support/ManualAudioDevice.h"
 #include "support/TestAllocators.h"
 
@@ -192,6 +197,115 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
     // The counters belong to the thread that pumped the device: this one.
     EXPECT_EQ (audioThreadAllocations, 0);
     EXPECT_EQ (audioThreadLocks, 0);
+}
+
+int64_t fakeNow = 0;
+
+int64_t FakeClock() noexcept { return fakeNow; }
+
+TEST (AudioDeviceRealtimeTest, TheWholeHostCallbackNeitherAllocatesNorLocks)
+{
+    Testing::ScopedDataPool pool (16u << 20);
+    ASSERT_TRUE (PanTable::CreateInstance());
+    ASSERT_TRUE (VolumeTable::CreateInstance());
+    ASSERT_TRUE (BalanceTable::CreateInstance());
+    fakeNow = 1000000;
+    SetClockForTesting (FakeClock);
+
+    const int64_t allocationsBefore = audioThreadAllocations;
+    const int64_t locksBefore = audioThreadLocks;
+    {
+        juce::ScopedJuceInitialiser_GUI juceRuntime;
+        EngineSettings settings;
+        settings.inputThru = true;
+        juce::PropertySet userSettings;
+        MainAudio host (&userSettings, nullptr, settings);
+        Testing::ManualDeviceSpec spec;
+        spec.bufferSize = 480;
+        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { spec });
+        auto* manualType = type.get();
+        host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
+        host.CreateLooper (2, false, 8, 1);
+
+        LevelMeterState meters[12];
+
+        for (int i = 0; i < 2; ++i)
+        {
+            host.AddInputMeter (&meters[i]);
+            host.AddOutputMeter (&meters[10 + i]);
+        }
+
+        for (int c = 0; c < 8; ++c)
+            host.AddLoopChannelMeter (&meters[2 + c]);
+
+        host.Start();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        auto* looper = host.GetLooper();
+        const std::vector<std::vector<float>> inputs (2, std::vector<float> (480, 0.25f));
+        auto pump = [&] (int blocks)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                fakeNow += 10;
+                ASSERT_TRUE (manualType->GetDevice()->Pump (480, inputs));
+            }
+        };
+
+        // A session: main loop, loops on several channels, mute, solo, bus, undo,
+        // redo, direction, length changes, stop and start.
+        const auto now = [&] { return (uint32_t) fakeNow; };
+        looper->PostPunchInOut (0, 1, 0, now(), 0);
+        pump (30);
+        looper->PostPunchInOut (0, 1, 0, now(), 0);
+        pump (10);
+
+        for (int c = 1; c < 8; ++c)
+        {
+            looper->PostSelectLoopChannel (c, now(), 0);
+            pump (2);
+            looper->PostPunchInOut (c % 2, 1, 0, now(), 0);
+            pump (20);
+            looper->PostPunchInOut (c % 2, 1, 0, now(), 0);
+            pump (5);
+        }
+
+        looper->PostMute (2, 1);
+        looper->PostSolo (3, 1);
+        looper->PostSelectMixBus (4, 0);
+        pump (20);
+        looper->PostUndo();
+        pump (10);
+        looper->PostRedo();
+        pump (10);
+        looper->PostChangePlaybackDirection (1);
+        pump (10);
+        looper->PostMultiplyDuration();
+        pump (10);
+        looper->PostAddDuration();
+        pump (10);
+        looper->PostStartStop (now(), 0);
+        pump (20);
+        looper->PostStartStop (now(), 0);
+        pump (50);
+
+        // The session did happen: the transport started and stopped, channels were silenced.
+        int notifications = 0;
+
+        while (looper->GetNextNotification() != nullptr)
+            ++notifications;
+
+        EXPECT_GT (notifications, 5);
+        host.Stop();
+    }
+
+    EXPECT_EQ (audioThreadAllocations - allocationsBefore, 0);
+    EXPECT_EQ (audioThreadLocks - locksBefore, 0);
+
+    SetClockForTesting (nullptr);
+    BalanceTable::DestroyInstance();
+    VolumeTable::DestroyInstance();
+    PanTable::DestroyInstance();
 }
 
 TEST (AudioDeviceRealtimeTest, TheCountersSeeWhatTheAudioThreadDoes)
