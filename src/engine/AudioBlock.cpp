@@ -14,11 +14,7 @@ namespace
 class RampRun
 {
 public:
-    explicit RampRun (DeclickRamp* ramp)
-        : target (ramp)
-        , state (ramp != nullptr ? *ramp : DeclickRamp (1.0f, 0.0f))
-    {
-    }
+    explicit RampRun (DeclickRamp* ramp) : target (ramp), state (ramp != nullptr ? *ramp : DeclickRamp (1.0f, 0.0f)) {}
 
     ~RampRun()
     {
@@ -57,11 +53,7 @@ struct Cursor
     float* channel[2];
     uint32_t channels;
 
-    explicit Cursor (const BlockSpan& span)
-        : channel{ span.channel[0], span.channel[1] }
-        , channels (span.channels)
-    {
-    }
+    explicit Cursor (const BlockSpan& span) : channel { span.channel[0], span.channel[1] }, channels (span.channels) {}
 
     void Advance (uint32_t n) noexcept
     {
@@ -100,6 +92,13 @@ void Release (AudioBlock* block) noexcept
 
     if (auto* pool = Pool())
         pool->Delete (block);
+}
+
+/** Starts loading the record that a forward or reversed walk reaches next, so
+    that following the link does not wait for memory. */
+inline void PrefetchNeighbour (const AudioBlock* block, bool forward) noexcept
+{
+    __builtin_prefetch (forward ? block->next : block->previous);
 }
 
 /** The block containing position p (0 <= p < chain length). */
@@ -289,6 +288,7 @@ AudioBlock* WriteForwardFrom (AudioBlock* block, const BlockSpan& span, RampRun&
     for (uint32_t left = span.count; left > 0;)
     {
         block = Locate (block, p);
+        PrefetchNeighbour (block, true);
         const uint32_t n = std::min (left, block->GetEnd() - p);
         block = PlacePiece (block, p, n, cursor.channel, false, run);
         cursor.Advance (n);
@@ -314,6 +314,7 @@ AudioBlock* WriteReverseFrom (AudioBlock* block, const BlockSpan& span, RampRun&
             p = length;
 
         block = LocateEndingAt (block, p);
+        PrefetchNeighbour (block, false);
         const uint32_t n = std::min (left, p - block->start);
         block = PlacePiece (block, p - n, n, cursor.channel, true, run);
         cursor.Advance (n);
@@ -333,6 +334,7 @@ AudioBlock* ReadForwardFrom (AudioBlock* block, const BlockSpan& span, RampRun& 
     for (uint32_t left = span.count; left > 0;)
     {
         block = Locate (block, p);
+        PrefetchNeighbour (block, true);
         const uint32_t n = std::min (left, block->GetEnd() - p);
 
         if (block->HoldsData())
@@ -370,6 +372,7 @@ AudioBlock* ReadReverseFrom (AudioBlock* block, const BlockSpan& span, RampRun& 
             p = length;
 
         block = LocateEndingAt (block, p);
+        PrefetchNeighbour (block, false);
         const uint32_t n = std::min (left, p - block->start);
 
         if (block->HoldsData())

@@ -46,8 +46,12 @@ bool BaseLoop::PlanStop (uint32_t stopDelay) noexcept
 
     endPlanned = true;
 
-    if (stopDelay > DeclickRamp::GetLength())
-        remaining = stopDelay - DeclickRamp::GetLength();
+    // Samples still to skip before the recording begins do not count; a stop
+    // that comes before them ends the recording at once.
+    const uint32_t toEnd = stopDelay > delay ? stopDelay - delay : 0;
+
+    if (toEnd > DeclickRamp::GetLength())
+        remaining = toEnd - DeclickRamp::GetLength();
     else
         StartClosingFade();
 

@@ -59,11 +59,7 @@ public:
     BaseLoop& operator= (const BaseLoop&) = delete;
 
 protected:
-    BaseLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept
-        : input (inputIndex)
-        , output (outputIndex)
-    {
-    }
+    BaseLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept : input (inputIndex), output (outputIndex) {}
 
     /** Plans the end without rounding: the closing fade ends delay samples from
         now, or starts at once when delay is 50 or less. False when the recording

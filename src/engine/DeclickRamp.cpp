@@ -27,8 +27,16 @@ inline void StepGain (float& gain, float& step) noexcept
     }
 }
 
+// The plain copies and additions carry all playing and overdubbing: let GCC
+// vectorise them with run-time trip counts, which -O2 alone does not.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TORNAVEL_VECTORISE __attribute__ ((optimize ("vect-cost-model=dynamic")))
+#else
+#define TORNAVEL_VECTORISE
+#endif
+
 template <bool add, ptrdiff_t dstStep, ptrdiff_t srcStep>
-void RunPlain (float* dst, const float* src, uint32_t n) noexcept
+TORNAVEL_VECTORISE void RunPlain (float* __restrict dst, const float* __restrict src, uint32_t n) noexcept
 {
     for (ptrdiff_t i = 0; i < (ptrdiff_t) n; ++i)
     {
@@ -40,7 +48,7 @@ void RunPlain (float* dst, const float* src, uint32_t n) noexcept
 }
 
 template <bool add, ptrdiff_t dstStep, ptrdiff_t srcStep>
-void RunRamped (float* dst, const float* src, uint32_t n, float& gain, float& step) noexcept
+void RunRamped (float* __restrict dst, const float* __restrict src, uint32_t n, float& gain, float& step) noexcept
 {
     for (ptrdiff_t i = 0; i < (ptrdiff_t) n; ++i)
     {

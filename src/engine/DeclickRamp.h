@@ -20,11 +20,7 @@ class DeclickRamp
 {
 public:
     DeclickRamp() = default;
-    DeclickRamp (float initialGain, float initialStep)
-        : step (initialStep)
-        , gain (initialGain)
-    {
-    }
+    DeclickRamp (float initialGain, float initialStep) : step (initialStep), gain (initialGain) {}
 
     /** Samples in a complete fade. */
     static constexpr uint32_t GetLength() noexcept { return 50; }

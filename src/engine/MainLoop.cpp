@@ -38,23 +38,25 @@ void MainLoop::StopRecording (uint32_t stopDelay) noexcept
 
     const uint32_t current = GetLength();
     const uint32_t fade = DeclickRamp::GetLength();
+    endPlanned = true;
 
-    if (current == 0)
+    if (current == 0 && stopDelay <= delay)
     {
-        // Nothing recorded yet: the loop ends empty and is discarded by the part.
-        endPlanned = true;
+        // The end comes before the first sample: the loop ends empty and the
+        // part discards it.
         plannedLength = 0;
         recording = false;
         delay = 0;
         return;
     }
 
-    endPlanned = true;
-    uint64_t final = (uint64_t) current + (stopDelay > fade ? stopDelay : fade);
+    // Samples still to skip before the recording begins do not count.
+    const uint32_t toEnd = stopDelay - delay;
+    uint64_t final = (uint64_t) current + (toEnd > fade ? toEnd : fade);
     const uint32_t rounding = (uint32_t) ((lengthGranularity - final % lengthGranularity) % lengthGranularity);
     final += rounding;
     plannedLength = final > UINT32_MAX ? UINT32_MAX : (uint32_t) final;
-    remaining = (stopDelay > fade ? stopDelay - fade : 0) + rounding;
+    remaining = (toEnd > fade ? toEnd - fade : 0) + rounding;
 
     if (remaining == 0)
         StartClosingFade();

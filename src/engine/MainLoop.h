@@ -48,17 +48,14 @@ public:
     static constexpr uint32_t lengthGranularity = 12;
 
 private:
-    MainLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept
-        : BaseLoop (inputIndex, outputIndex)
-    {
-    }
+    MainLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept : BaseLoop (inputIndex, outputIndex) {}
     friend class DataMemory;
 
     void RecordingFinished() noexcept override;
     void TrimTo (uint32_t length) noexcept;
 
     uint32_t plannedLength = 0;
-    bool mutedBefore = false;
+    bool mutedBefore = true; // as created: silent, so the first playback fades in
     bool muted = false;
 };
 } // namespace Work

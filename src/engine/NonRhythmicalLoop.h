@@ -39,16 +39,15 @@ public:
     NonRhythmicalLoop* next = nullptr; // the part's list
 
 private:
-    NonRhythmicalLoop (uint32_t inputIndex, uint32_t outputIndex, bool reversed) noexcept
-        : BaseLoop (inputIndex, outputIndex)
-        , recordedReversed (reversed)
+    NonRhythmicalLoop (uint32_t inputIndex, uint32_t outputIndex, bool reversed) noexcept :
+        BaseLoop (inputIndex, outputIndex), recordedReversed (reversed)
     {
     }
 
     friend class DataMemory;
 
     uint32_t position = 0;
-    bool silentBefore = false;
+    bool silentBefore = true; // as created: silent, so the first playback fades in
     bool erased = false;
     bool undone = false;
     bool recordedReversed = false;

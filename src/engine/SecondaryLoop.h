@@ -37,10 +37,7 @@ public:
     SecondaryLoop* next = nullptr; // the part's list
 
 private:
-    SecondaryLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept
-        : BaseLoop (inputIndex, outputIndex)
-    {
-    }
+    SecondaryLoop (uint32_t inputIndex, uint32_t outputIndex) noexcept : BaseLoop (inputIndex, outputIndex) {}
     friend class DataMemory;
 
     bool silentBefore = false;

@@ -117,7 +117,7 @@ TEST (AudioBlock, ForwardWriteWrapsAtTheEndOfTheLoop)
     chain = AudioBlock::WriteForward (chain, in.Span (0, 300, 900), nullptr);
 
     ASSERT_TRUE (ChainIsConsistent (chain));
-    EXPECT_EQ (Pieces (chain), (std::vector<Piece>{ { 0, 200, true }, { 200, 700, false }, { 900, 100, true } }));
+    EXPECT_EQ (Pieces (chain), (std::vector<Piece> { { 0, 200, true }, { 200, 700, false }, { 900, 100, true } }));
     auto samples = ChainSamples (chain);
     EXPECT_EQ (samples[900], 1.0f);
     EXPECT_EQ (samples[999], 100.0f);
@@ -190,7 +190,7 @@ TEST (AudioBlock, ReversedOperationsRunDownFromTheirPosition)
     auto* indices = AppendedChain (1, { 3, 4, 93 });
     Buffers out (1, 5, 0.5f);
     AudioBlock::ReadReverse (indices, out.Span (0, 5, 3), nullptr);
-    EXPECT_EQ (out.channel[0], (std::vector<float>{ 3.5f, 2.5f, 1.5f, 100.5f, 99.5f }));
+    EXPECT_EQ (out.channel[0], (std::vector<float> { 3.5f, 2.5f, 1.5f, 100.5f, 99.5f }));
 
     AudioBlock::FreeChain (chain);
     AudioBlock::FreeChain (indices);
@@ -226,8 +226,8 @@ TEST (AudioBlock, ReferenceModel)
         bool appended;
     };
 
-    for (auto setup : { Setup{ 1, 1, false }, Setup{ 7, 1, false }, Setup{ 7, 2, true }, Setup{ 1000, 1, false },
-                        Setup{ 1000, 2, true } })
+    for (auto setup : { Setup { 1, 1, false }, Setup { 7, 1, false }, Setup { 7, 2, true }, Setup { 1000, 1, false },
+                        Setup { 1000, 2, true } })
     {
         ScopedDataPool scope (8u << 20);
         std::mt19937 random (setup.length * 7 + setup.channels);
@@ -480,7 +480,7 @@ TEST (AudioBlock, RampRunsAcrossBlocksAndSnapsOncePerCall)
         float endGain;
     };
 
-    for (auto c : { Case{ DeclickRamp (0.0f, 0.02f), 1.0f }, Case{ DeclickRamp (1.0f, -0.02f), 0.0f } })
+    for (auto c : { Case { DeclickRamp (0.0f, 0.02f), 1.0f }, Case { DeclickRamp (1.0f, -0.02f), 0.0f } })
     {
         const float start = c.ramp.GetGain(), step = c.ramp.GetStep();
         Buffers out (1, 100);
@@ -516,7 +516,7 @@ TEST (AudioBlock, ReversedFillStoresTheSpanBackToFront)
     auto* block = AudioBlock::Create (&span, 2, 0, 5, true, nullptr, nullptr);
     ASSERT_NE (block, nullptr);
     EXPECT_EQ (std::vector<float> (block->samples[0], block->samples[0] + 5),
-               (std::vector<float>{ 5.0f, 4.0f, 3.0f, 2.0f, 1.0f }));
+               (std::vector<float> { 5.0f, 4.0f, 3.0f, 2.0f, 1.0f }));
     EXPECT_EQ (block->samples[1][0], 1005.0f);
     AudioBlock::FreeChain (block);
     EXPECT_EQ (scope.Pool().GetUsedBytes(), 0u);

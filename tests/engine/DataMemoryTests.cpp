@@ -92,7 +92,7 @@ TEST (DataMemory, RequestsAreRoundedTo16AndCostTheirHeader)
         uint32_t request, cost;
     };
 
-    for (auto c : { Case{ 1, 32 }, Case{ 16, 32 }, Case{ 17, 48 }, Case{ 100, 128 }, Case{ 1024, 1040 } })
+    for (auto c : { Case { 1, 32 }, Case { 16, 32 }, Case { 17, 48 }, Case { 100, 128 }, Case { 1024, 1040 } })
     {
         ScopedDataPool scope (poolBytes);
         auto& pool = scope.Pool();
@@ -148,7 +148,7 @@ TEST (DataMemory, ThreeAdjacentBlocksFreedInAnyOrderMergeIntoOne)
         ScopedDataPool scope (poolBytes);
         auto& pool = scope.Pool();
         void* left = pool.Allocate (16);
-        std::array<void*, 3> blocks{};
+        std::array<void*, 3> blocks {};
 
         for (int i = 0; i < 3; ++i)
             blocks[(size_t) i] = pool.Allocate (sizes[(size_t) i]);

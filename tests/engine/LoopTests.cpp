@@ -25,8 +25,7 @@ struct Rig
     float* outputs[2];
     uint64_t now = 0; // absolute sample index of the next block's start
 
-    explicit Rig (uint32_t n)
-        : blockSize (n)
+    explicit Rig (uint32_t n) : blockSize (n)
     {
         for (int c = 0; c < 2; ++c)
         {
@@ -80,8 +79,8 @@ TEST (MainLoop, EndPlanningRoundsTheLengthToAMultipleOf12)
         uint32_t recorded, delay, remaining, finalLength;
     };
 
-    for (auto c : { Case{ 1000, 0, 6, 1056 }, Case{ 1000, 300, 258, 1308 }, Case{ 1006, 0, 0, 1056 },
-                    Case{ 1000, 50, 6, 1056 }, Case{ 1000, 51, 6, 1056 }, Case{ 994, 62, 12, 1056 } })
+    for (auto c : { Case { 1000, 0, 6, 1056 }, Case { 1000, 300, 258, 1308 }, Case { 1006, 0, 0, 1056 },
+                    Case { 1000, 50, 6, 1056 }, Case { 1000, 51, 6, 1056 }, Case { 994, 62, 12, 1056 } })
     {
         ScopedDataPool scope;
         Rig rig (100);
@@ -207,6 +206,10 @@ TEST (MainLoop, ALoopShorterThanTheBlockPlaysRoundAndRound)
     ASSERT_EQ (loop->GetLength(), 156u);
     const auto samples = ChainSamples (loop->GetChain());
 
+    Rig warmUp (100);
+    warmUp.Feed (100, Ones);
+    loop->Play (warmUp.outputs, 0, false, 100, nullptr); // the first playback fades in
+
     for (bool reverse : { false, true })
     {
         Rig play (500);
@@ -235,9 +238,15 @@ TEST (MainLoop, MuteFadesOver50SamplesAtEveryBlockSize)
         loop->StopRecording (0);
         RecordToEnd (*loop, rig);
 
-        // Play 400 samples from position 100 (all ones), muting at 128 and unmuting at 256.
+        // Play 400 samples from position 100 (all ones), muting at 128 and unmuting at
+        // 256, after a first block that fades the new loop in.
         std::vector<float> heard;
         Rig play (n);
+        for (uint32_t warm = 0; warm < 100; warm += n)
+        {
+            play.Feed (n, Ones);
+            loop->Play (play.outputs, 0, false, n, nullptr);
+        }
 
         for (uint32_t done = 0; done < 400; done += n)
         {
@@ -323,8 +332,8 @@ TEST (SecondaryLoop, StoppingEndsAtOnceWhenTheRampIsAlreadySilent)
         uint32_t samplesUntilEnd;
     };
 
-    for (auto c : { Case{ 10, 0, true, 0 }, Case{ 10, 50, true, 0 }, Case{ 100, 0, false, 50 },
-                    Case{ 100, 50, false, 50 }, Case{ 100, 51, false, 51 }, Case{ 100, 200, false, 200 } })
+    for (auto c : { Case { 10, 0, true, 0 }, Case { 10, 50, true, 0 }, Case { 100, 0, false, 50 },
+                    Case { 100, 50, false, 50 }, Case { 100, 51, false, 51 }, Case { 100, 200, false, 200 } })
     {
         ScopedDataPool scope;
         Rig rig (1);
@@ -385,8 +394,8 @@ TEST (NonRhythmicalLoop, PlaysFromItsStartInItsOwnDirection)
     Rig play (100);
     play.Feed (100, Ones);
     loop->PlayAtOwnPosition (play.outputs, true, 100, nullptr);
-    EXPECT_EQ (std::vector<float> (play.out[0].begin(), play.out[0].end()),
-               std::vector<float> (samples.begin(), samples.begin() + 100));
+    for (uint32_t i = 0; i < 100; ++i)
+        ASSERT_NEAR (play.out[0][i], samples[i] * std::min (1.0f, 0.02f * (float) i), 1.0e-4f) << "first play fades in";
     EXPECT_EQ (loop->GetPosition(), 100u);
 
     // And backwards while the part plays forward.

@@ -19,8 +19,7 @@ namespace Work::Testing
 class ScopedDataPool
 {
 public:
-    explicit ScopedDataPool (uint32_t bytes = 1u << 20)
-        : scopedAllocator (heap)
+    explicit ScopedDataPool (uint32_t bytes = 1u << 20) : scopedAllocator (heap)
     {
         DataMemory::CreateInstance();
 
