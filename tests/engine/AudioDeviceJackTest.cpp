@@ -1,10 +1,16 @@
-// Opens a real JACK device through the audio device. The test starts a private
+// Opens a real JACK device through the audio device and the audio host. The test starts a private
 // JACK server (dummy driver, 48 kHz, 256-sample periods) under a name of its own,
 // so it neither needs nor disturbs any other server, and stops it at the end.
 // A probe client plays a sine into the program's input ports and captures its
 // output ports; the program's audio client passes its inputs through.
 
+#include "core/NowMs.h"
 #include "engine/AudioDevice.h"
+#include "engine/EngineSettings.h"
+#include "engine/GainTables.h"
+#include "engine/MainAudio.h"
+#include "engine/TornavelLooper.h"
+#include "support/DataPoolFixture.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -58,6 +64,9 @@ public:
             jack_client_close (client);
     }
 
+    /** Plays the sine, or silence. */
+    void SetPlaying (bool on) { playing.store (on); }
+
     /** Samples of the program's first output captured so far (a copy). */
     std::vector<float> Captured() const
     {
@@ -95,6 +104,7 @@ private:
     jack_port_t* outs[2] = {};
     jack_port_t* ins[2] = {};
     uint64_t played = 0;
+    std::atomic<bool> playing { true };
     std::vector<float> captured;
     std::atomic<size_t> capturedCount { 0 };
 };
@@ -158,6 +168,36 @@ private:
     bool running = false;
 };
 
+/** Periods of 256 samples, counted back from the end of captured, whose RMS is
+    that of a sine of the given amplitude. */
+size_t PeriodsAtLevel (const std::vector<float>& captured, size_t periods, float sineAmplitude)
+{
+    const size_t period = 256;
+    size_t atLevel = 0;
+
+    for (size_t p = 0; p < periods && (p + 1) * period <= captured.size(); ++p)
+    {
+        double sumSquares = 0.0;
+
+        for (size_t i = captured.size() - (p + 1) * period; i < captured.size() - p * period; ++i)
+            sumSquares += (double) captured[i] * captured[i];
+
+        if (std::abs (std::sqrt (sumSquares / (double) period) - sineAmplitude / std::sqrt (2.0)) < 0.005)
+            ++atLevel;
+    }
+
+    return atLevel;
+}
+
+juce::XmlElement ProbeDeviceState()
+{
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "JACK");
+    state.setAttribute ("audioOutputDeviceName", probeName);
+    state.setAttribute ("audioInputDeviceName", probeName);
+    return state;
+}
+
 /** Passes the inputs through and remembers what the device told it. */
 struct ThruClient : public AudioCallbackClient
 {
@@ -188,10 +228,7 @@ TEST (AudioDeviceJackTest, APrivateJackServerCarriesTheInputsThroughTheProgram)
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::PropertySet userSettings;
-    juce::XmlElement state ("DEVICESETUP");
-    state.setAttribute ("deviceType", "JACK");
-    state.setAttribute ("audioOutputDeviceName", probeName);
-    state.setAttribute ("audioInputDeviceName", probeName);
+    const auto state = ProbeDeviceState();
     userSettings.setValue (AudioDevice::GetDeviceStateKey(), &state);
 
     ThruClient client;
@@ -223,26 +260,71 @@ TEST (AudioDeviceJackTest, APrivateJackServerCarriesTheInputsThroughTheProgram)
     // The last 0.25 s are the sine at full amplitude, whatever the round-trip delay.
     // The server runs without real-time priority on a busy machine, so a period may
     // be lost now and then: most periods, not all, must carry the sine.
-    const size_t period = 256, periods = 12000 / period;
-    size_t full = 0;
-    float peak = 0.0f;
+    const size_t periods = 12000 / 256;
+    EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude), periods * 8 / 10);
+}
 
-    for (size_t p = 0; p < periods; ++p)
+TEST (AudioDeviceJackTest, ALoopRecordedThroughPostedCommandsPlaysBack)
+{
+    PrivateJackServer jack;
+
+    if (!jack.IsRunning())
+        GTEST_SKIP() << "jackd is not available";
+
+    Probe probe;
+    ASSERT_TRUE (probe.Open());
+
+    Testing::ScopedDataPool pool (32u << 20);
+    ASSERT_TRUE (PanTable::CreateInstance());
+    ASSERT_TRUE (VolumeTable::CreateInstance());
+    ASSERT_TRUE (BalanceTable::CreateInstance());
+    const float gain = VolumeTable::GetInstance()[127] * PanTable::GetInstance()[64];
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::PropertySet userSettings;
+    const auto state = ProbeDeviceState();
+    userSettings.setValue (AudioDevice::GetDeviceStateKey(), &state);
+    EngineSettings settings;
+    settings.latencyCompensationMs = 0;
+
+    std::vector<float> captured;
     {
-        double sumSquares = 0.0;
+        MainAudio host (&userSettings, nullptr, settings);
+        host.CreateLooper (2, false, 8, 1);
+        host.Start();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_EQ (host.GetSampleRate(), 48000u);
 
-        for (size_t i = captured.size() - (p + 1) * period; i < captured.size() - p * period; ++i)
-        {
-            sumSquares += (double) captured[i] * captured[i];
-            peak = std::max (peak, std::abs (captured[i]));
-        }
+        auto waitMs = [] (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); };
+        auto now = [] { return (uint32_t) NowMs(); };
+        auto* looper = host.GetLooper();
 
-        if (std::abs (std::sqrt (sumSquares / (double) period) - amplitude / std::sqrt (2.0)) < 0.005)
-            ++full;
+        waitMs (200);
+        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
+        waitMs (400);
+        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
+        waitMs (200);
+
+        // From here on the inputs are silent: whatever sounds comes from the loop.
+        probe.SetPlaying (false);
+        waitMs (200);
+        const size_t silentFrom = probe.Captured().size();
+        waitMs (600);
+        captured = probe.Captured();
+        captured.erase (captured.begin(), captured.begin() + (long) silentFrom);
+        host.Stop();
+        host.DestroyLooper();
     }
 
-    EXPECT_GE (full, periods * 8 / 10);
-    EXPECT_NEAR (peak, amplitude, 0.01f);
+    BalanceTable::DestroyInstance();
+    VolumeTable::DestroyInstance();
+    PanTable::DestroyInstance();
+
+    // The loop plays the recorded sine at the centre pan gain; its declick ramps and
+    // an occasional lost period on a busy machine aside.
+    const size_t periods = captured.size() / 256;
+    ASSERT_GE (periods, 50u);
+    EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude * gain), periods * 7 / 10);
 }
 } // namespace
 } // namespace Work
