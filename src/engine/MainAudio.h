@@ -75,6 +75,9 @@ public:
     MixerChannelSet* GetLoopMixer() const noexcept { return loopMixer.get(); }
     MixerChannelSet* GetBusMixer() const noexcept { return busMixer.get(); }
 
+    /** The loop channels' buffers of the last block (the looper's outputs before mixing). */
+    float* const* GetLoopChannels() noexcept { return loopBuffers.GetChannels(); }
+
     /** The device's rate as last reported by a device change; 0 without a device. */
     uint32_t GetSampleRate() const noexcept { return sampleRate.load(); }
 
