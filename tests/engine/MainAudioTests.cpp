@@ -207,6 +207,26 @@ TEST_F (MainAudioTests, ALoopRecordedFromTheDeviceInputsPlaysThroughTheMixer)
     EXPECT_GT (both, left.size() / 2);
 }
 
+TEST_F (MainAudioTests, WhileTheDeviceHoldsTheCallbackOutTheLooperDoesNotRun)
+{
+    host.Start();
+    DispatchMessages();
+
+    while (host.GetLooper()->GetNextSnapshot() != nullptr)
+    {
+    }
+
+    host.GetAudioDevice().Disable();
+    Pump (0.5f, 0.5f);
+    Pump (0.5f, 0.5f);
+    EXPECT_EQ (host.GetLooper()->GetNextSnapshot(), nullptr);
+    EXPECT_EQ (manualType->GetDevice()->GetOutput (0), std::vector<float> (480, 0.0f));
+
+    host.GetAudioDevice().Enable();
+    Pump (0.5f, 0.5f);
+    EXPECT_NE (host.GetLooper()->GetNextSnapshot(), nullptr);
+}
+
 TEST_F (MainAudioTests, MetersAreFedFromInputsLoopChannelsAndOutputs)
 {
     LevelMeterState inputs[2], loops[8], outputs[2];
