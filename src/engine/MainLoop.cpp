@@ -29,7 +29,11 @@ MainLoop* MainLoop::Create (uint32_t input, uint32_t output, uint32_t channels)
     return loop;
 }
 
-void MainLoop::Release() { DataMemory::GetInstance()->Delete (this); }
+void MainLoop::Release()
+{
+    if (auto* pool = DataMemory::GetInstance())
+        pool->Delete (this);
+}
 
 void MainLoop::StopRecording (uint32_t stopDelay) noexcept
 {

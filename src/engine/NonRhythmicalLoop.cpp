@@ -29,7 +29,11 @@ NonRhythmicalLoop* NonRhythmicalLoop::Create (uint32_t input, uint32_t output, u
     return loop;
 }
 
-void NonRhythmicalLoop::Release() { DataMemory::GetInstance()->Delete (this); }
+void NonRhythmicalLoop::Release()
+{
+    if (auto* pool = DataMemory::GetInstance())
+        pool->Delete (this);
+}
 
 void NonRhythmicalLoop::StopRecording (uint32_t stopDelay) noexcept { PlanStop (stopDelay); }
 

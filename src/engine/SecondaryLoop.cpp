@@ -30,7 +30,11 @@ SecondaryLoop* SecondaryLoop::Create (uint32_t input, uint32_t output, uint32_t 
     return loop;
 }
 
-void SecondaryLoop::Release() { DataMemory::GetInstance()->Delete (this); }
+void SecondaryLoop::Release()
+{
+    if (auto* pool = DataMemory::GetInstance())
+        pool->Delete (this);
+}
 
 void SecondaryLoop::StopRecording (uint32_t stopDelay) noexcept { PlanStop (stopDelay); }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace Work;
@@ -228,18 +230,38 @@ TEST (Part, ErasingTwiceAddsOneEntryAndUndoBringsTheLoopsBack)
 
 TEST (Part, ImpulsesOfEveryLoopTypeLandOnTheirSamplesForTenThousandCycles)
 {
+    // Every sample a loop plays must be the one recorded at that loop position:
+    // a played impulse is checked against the position that produced it.
+    auto checkImpulses = [] (const std::vector<float>& heard, int64_t loopLength, int64_t impulseAt,
+                             const std::function<int64_t (int64_t)>& playedPosition, const std::string& name)
+    {
+        uint64_t hits = 0;
+
+        for (uint64_t i = 0; i < heard.size(); ++i)
+        {
+            if (heard[i] == 0.0f)
+                continue;
+
+            const int64_t played = playedPosition ((int64_t) i);
+            ASSERT_EQ (((played % loopLength) + loopLength) % loopLength, impulseAt) << name << " sample " << i;
+            ASSERT_EQ (heard[i], 1.0f) << name;
+            ++hits;
+        }
+
+        EXPECT_NEAR ((double) hits, (double) heard.size() / (double) loopLength, 1.0) << name;
+    };
+
     for (bool reverse : { false, true })
     {
         ScopedDataPool scope (8u << 20);
         const uint32_t length = 240;
-        PartRig rig (100, [] (uint64_t i) { return Impulses (i, 1000000); });
-        rig.RecordMainLoop (length);
-        rig.part.DoubleLength(); // m = 2: T = 480
+        PartRig rig (100, [] (uint64_t i) { return i == 100 ? 1.0f : 0.0f; });
+        rig.RecordMainLoop (length); // the impulse at main-loop position 100
+        rig.part.DoubleLength();     // m = 2: T = 480
 
-        // One secondary loop of each type, each on its own channel, recording one
-        // impulse at a known part position; afterwards input is silent.
+        // One secondary loop of each type, each on its own channel, and a
+        // non-rhythmical loop, all recording one impulse; then input is silent.
         const uint32_t types[] = { 0, 2, 3, 4, 5, 6, 7, 8 };
-        rig.signal = [] (uint64_t) { return 0.0f; };
         rig.RunTo (rig.now + 1000); // settle
         const uint64_t start = rig.now;
         const uint64_t impulseTime = start + 160;
@@ -248,12 +270,13 @@ TEST (Part, ImpulsesOfEveryLoopTypeLandOnTheirSamplesForTenThousandCycles)
         for (uint32_t k = 0; k < 8; ++k)
             rig.part.StartLoop (0, k + 1, 1, 0, types[k], reverse);
 
+        rig.part.StartLoop (0, 9, 1, 0, 1, reverse);
         const uint32_t partPosition = rig.part.GetPosition();
 
         for (int i = 0; i < 5; ++i)
             rig.Block (reverse);
 
-        for (uint32_t k = 0; k < 8; ++k)
+        for (uint32_t k = 0; k <= 8; ++k)
             rig.part.StopRecording (0, k + 1, 0);
 
         for (int i = 0; i < 5; ++i)
@@ -267,39 +290,31 @@ TEST (Part, ImpulsesOfEveryLoopTypeLandOnTheirSamplesForTenThousandCycles)
         for (auto& channel : rig.heard)
             channel.clear();
 
-        const uint64_t playStart = rig.now;
         const int64_t partAtPlayStart = rig.part.GetPosition();
-        const uint64_t cycles = 10000;
+        auto* freeLoop = rig.part.GetNonRhythmicalLoops();
+        const int64_t freeAtPlayStart = freeLoop->GetPosition();
+        const uint64_t playStart = rig.now;
 
-        while (rig.now < playStart + cycles * length)
+        while (rig.now < playStart + 10000 * length)
             rig.Block (reverse);
 
-        for (uint32_t k = 0; k < 8; ++k)
+        auto partPlayed = [&] (int64_t i) { return reverse ? partAtPlayStart - 1 - i : partAtPlayStart + i; };
+        const std::string direction = reverse ? " reversed" : " forward";
+        checkImpulses (rig.heard[0], length, 100, partPlayed, "main loop" + direction);
+
+        const auto* loop = rig.part.GetSecondaryLoops();
+
+        for (uint32_t k = 0; k < 8; ++k, loop = loop->next)
         {
-            const auto* loop = rig.part.GetSecondaryLoops();
-
-            for (uint32_t j = 0; j < k; ++j)
-                loop = loop->next;
-
             const int64_t loopLength = loop->GetLength();
-            const int64_t impulseAt = ((partAtImpulse % loopLength) + loopLength) % loopLength;
-            const auto& heard = rig.heard[k + 1];
-            uint64_t hits = 0;
-
-            for (uint64_t i = 0; i < heard.size(); ++i)
-            {
-                if (heard[i] == 0.0f)
-                    continue;
-
-                const int64_t played = reverse ? partAtPlayStart - 1 - (int64_t) i : partAtPlayStart + (int64_t) i;
-                ASSERT_EQ (((played % loopLength) + loopLength) % loopLength, impulseAt)
-                    << "type " << types[k] << " reverse " << reverse << " sample " << i;
-                ASSERT_EQ (heard[i], 1.0f);
-                ++hits;
-            }
-
-            EXPECT_EQ (hits, heard.size() / (uint64_t) loopLength) << "type " << types[k];
+            checkImpulses (rig.heard[k + 1], loopLength, ((partAtImpulse % loopLength) + loopLength) % loopLength,
+                           partPlayed, "type " + std::to_string (types[k]) + direction);
         }
+
+        // Recorded in the part's direction, the free loop plays forward either way.
+        ASSERT_EQ (freeLoop->GetLength(), 550u);
+        checkImpulses (
+            rig.heard[9], 550, offset, [&] (int64_t i) { return freeAtPlayStart + i; }, "non-rhythmical" + direction);
     }
 }
 
@@ -425,6 +440,34 @@ TEST (Part, LoopsOfLength0AreNeverPlayed)
     EXPECT_FALSE (rig.part.GetRecordingTable().IsRecording());
     rig.Block();
     scope.GiveBack();
+}
+
+TEST (Part, WithoutAPoolNothingIsCreatedOrPlayed)
+{
+    Work::Testing::FailingAllocator failing (0);
+    Work::Testing::ScopedGlobalAllocator scoped (failing);
+    DataMemory::CreateInstance();
+    ASSERT_EQ (DataMemory::GetInstance(), nullptr);
+
+    PartRig rig (64, [] (uint64_t) { return 1.0f; });
+    rig.part.StartMainLoop (0, 0, 1, 0);
+    rig.Block();
+    rig.part.StopMainLoopRecording (0);
+    rig.part.StartLoop (0, 1, 1, 0, 1, false);
+    rig.part.StartLoop (0, 1, 1, 0, 2, false);
+    rig.part.DoubleLength();
+    rig.Block (true);
+
+    EXPECT_EQ (rig.part.GetMainLoop(), nullptr);
+    EXPECT_EQ (rig.part.GetNonRhythmicalLoops(), nullptr);
+    EXPECT_EQ (rig.part.GetSecondaryLoops(), nullptr);
+    EXPECT_FALSE (rig.part.GetRecordingTable().IsRecording());
+    EXPECT_EQ (rig.part.GetPartLength(), 0u);
+    EXPECT_EQ (failing.GetLiveBlocks(), 0);
+
+    for (const auto& channel : rig.heard)
+        for (float v : channel)
+            ASSERT_EQ (v, 0.0f);
 }
 
 TEST (Part, ASecondStopInTheFadeTailChangesNothing)
