@@ -22,8 +22,8 @@ struct AudioTimeInfo
 class PreAudioCallbackClient
 {
 public:
-    virtual ~PreAudioCallbackClient () = default;
-    virtual void PreAudioCallback () = 0;
+    virtual ~PreAudioCallbackClient() = default;
+    virtual void PreAudioCallback() = 0;
 };
 
 /** Called once per audio block with channel lists completed to the program's
@@ -31,7 +31,7 @@ public:
 class AudioCallbackClient
 {
 public:
-    virtual ~AudioCallbackClient () = default;
+    virtual ~AudioCallbackClient() = default;
     virtual void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) = 0;
 };
 } // namespace Work

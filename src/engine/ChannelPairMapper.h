@@ -11,10 +11,7 @@ namespace Work
 class ChannelPairMapper
 {
 public:
-    explicit ChannelPairMapper (int channelsPerUnit = 1)
-        : width (channelsPerUnit)
-    {
-    }
+    explicit ChannelPairMapper (int channelsPerUnit = 1) : width (channelsPerUnit) {}
 
     int GetWidth() const noexcept { return width; }
 

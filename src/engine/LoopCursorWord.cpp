@@ -2,10 +2,8 @@
 
 namespace Work
 {
-LoopCursorWord::LoopCursorWord (int stripCount, int cursorCount)
-    : word (InitialWord (stripCount))
-    , strips (stripCount)
-    , cursors (cursorCount)
+LoopCursorWord::LoopCursorWord (int stripCount, int cursorCount) :
+    word (InitialWord (stripCount)), strips (stripCount), cursors (cursorCount)
 {
 }
 

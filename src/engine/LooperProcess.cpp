@@ -59,7 +59,7 @@ void TornavelLooper::PushPending (int32_t op, int32_t arg)
     if (slot.op != 0)
         return; // cannot happen: commands are taken only while the ring is empty
 
-    slot = {op, arg};
+    slot = { op, arg };
     ++pendingWrite;
 }
 

@@ -6,7 +6,8 @@ namespace Work
 {
 namespace
 {
-template <int length> void Load (const ScrambledText<length>& stored, char (&destination)[looperTextCapacity]) noexcept
+template <int length>
+void Load (const ScrambledText<length>& stored, char (&destination)[looperTextCapacity]) noexcept
 {
     stored.UnscrambleInto (destination);
 }

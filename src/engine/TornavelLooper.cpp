@@ -13,7 +13,7 @@ namespace Work
 {
 namespace
 {
-std::atomic<TornavelLooper*> instance{nullptr};
+std::atomic<TornavelLooper*> instance { nullptr };
 
 int ClampCount (int count, int width) noexcept { return std::clamp (count, 0, 32 / width); }
 
@@ -40,14 +40,10 @@ int32_t MeasureText (const char* text, int32_t maxCharacters, int32_t limit) noe
 }
 } // namespace
 
-TornavelLooper::TornavelLooper (int inputs, int loopChannels, bool isStereo, const EngineSettings& engineSettings)
-    : settings (engineSettings)
-    , inputCount (ClampCount (inputs, isStereo ? 2 : 1) * (isStereo ? 2 : 1))
-    , loopChannelCount (ClampCount (loopChannels, isStereo ? 2 : 1) * (isStereo ? 2 : 1))
-    , stereo (isStereo)
-    , inputMapper (isStereo ? 2 : 1)
-    , loopMapper (isStereo ? 2 : 1)
-    , cursors (loopChannelCount / (isStereo ? 2 : 1), 1)
+TornavelLooper::TornavelLooper (int inputs, int loopChannels, bool isStereo, const EngineSettings& engineSettings) :
+    settings (engineSettings), inputCount (ClampCount (inputs, isStereo ? 2 : 1) * (isStereo ? 2 : 1)),
+    loopChannelCount (ClampCount (loopChannels, isStereo ? 2 : 1) * (isStereo ? 2 : 1)), stereo (isStereo),
+    inputMapper (isStereo ? 2 : 1), loopMapper (isStereo ? 2 : 1), cursors (loopChannelCount / (isStereo ? 2 : 1), 1)
 {
     for (int i = 0; i < partCount; ++i)
         parts[i] = new Part ((char) ('A' + i));
@@ -103,59 +99,59 @@ bool TornavelLooper::PostCommand (const Command& command) { return PushCommand (
 
 bool TornavelLooper::PostPunchInOut (int input, int inputChannels, int cursor, uint32_t timeLow, uint32_t timeHigh)
 {
-    return PushCommand ({CommandPunchInOut, input, inputChannels, cursor, timeLow, timeHigh});
+    return PushCommand ({ CommandPunchInOut, input, inputChannels, cursor, timeLow, timeHigh });
 }
 
-bool TornavelLooper::PostUndo() { return PushCommand ({CommandUndo}); }
-bool TornavelLooper::PostRedo() { return PushCommand ({CommandRedo}); }
+bool TornavelLooper::PostUndo() { return PushCommand ({ CommandUndo }); }
+bool TornavelLooper::PostRedo() { return PushCommand ({ CommandRedo }); }
 
 bool TornavelLooper::PostStartStop (uint32_t timeLow, uint32_t timeHigh)
 {
-    return PushCommand ({CommandStartStop, 0, 0, 0, timeLow, timeHigh});
+    return PushCommand ({ CommandStartStop, 0, 0, 0, timeLow, timeHigh });
 }
 
 bool TornavelLooper::PostPlayResync (uint32_t timeLow, uint32_t timeHigh)
 {
-    return PushCommand ({CommandPlayResync, 0, 0, 0, timeLow, timeHigh});
+    return PushCommand ({ CommandPlayResync, 0, 0, 0, timeLow, timeHigh });
 }
 
-bool TornavelLooper::PostMultiplyDuration() { return PushCommand ({CommandMultiplyDuration}); }
-bool TornavelLooper::PostAddDuration() { return PushCommand ({CommandAddDuration}); }
+bool TornavelLooper::PostMultiplyDuration() { return PushCommand ({ CommandMultiplyDuration }); }
+bool TornavelLooper::PostAddDuration() { return PushCommand ({ CommandAddDuration }); }
 
 bool TornavelLooper::PostChangePlaybackDirection (int mode)
 {
-    return PushCommand ({CommandChangePlaybackDirection, mode});
+    return PushCommand ({ CommandChangePlaybackDirection, mode });
 }
 
 bool TornavelLooper::PostMoveCursor (int cursor, bool forward, uint32_t timeLow, uint32_t timeHigh)
 {
-    return PushCommand ({CommandMoveCursor, cursor, forward ? 1 : 0, 0, timeLow, timeHigh});
+    return PushCommand ({ CommandMoveCursor, cursor, forward ? 1 : 0, 0, timeLow, timeHigh });
 }
 
 bool TornavelLooper::PostSelectLoopChannel (int channel, uint32_t timeLow, uint32_t timeHigh)
 {
-    return PushCommand ({CommandSelectLoopChannel, channel, 0, 0, timeLow, timeHigh});
+    return PushCommand ({ CommandSelectLoopChannel, channel, 0, 0, timeLow, timeHigh });
 }
 
-bool TornavelLooper::PostMute (int channel, int mode) { return PushCommand ({CommandMute, channel, mode}); }
-bool TornavelLooper::PostSolo (int channel, int mode) { return PushCommand ({CommandSolo, channel, mode}); }
+bool TornavelLooper::PostMute (int channel, int mode) { return PushCommand ({ CommandMute, channel, mode }); }
+bool TornavelLooper::PostSolo (int channel, int mode) { return PushCommand ({ CommandSolo, channel, mode }); }
 
 bool TornavelLooper::PostSelectMixBus (int channel, int bus)
 {
-    return PushCommand ({CommandSelectMixBus, channel, bus});
+    return PushCommand ({ CommandSelectMixBus, channel, bus });
 }
 
-bool TornavelLooper::PostResetLoops() { return PushCommand ({CommandResetLoops}); }
-bool TornavelLooper::PostNonRhythmicalLoops() { return PushCommand ({CommandNonRhythmicalLoops}); }
-bool TornavelLooper::PostLoopDivision() { return PushCommand ({CommandLoopDivision}); }
-bool TornavelLooper::PostToMain (int bus, int mode) { return PushCommand ({CommandToMain, bus, mode}); }
-bool TornavelLooper::PostSetMidiClockSync (int flag) { return PushCommand ({CommandSetMidiClockSync, flag}); }
-bool TornavelLooper::PostEraseChannel (int cursor) { return PushCommand ({CommandEraseChannel, cursor}); }
+bool TornavelLooper::PostResetLoops() { return PushCommand ({ CommandResetLoops }); }
+bool TornavelLooper::PostNonRhythmicalLoops() { return PushCommand ({ CommandNonRhythmicalLoops }); }
+bool TornavelLooper::PostLoopDivision() { return PushCommand ({ CommandLoopDivision }); }
+bool TornavelLooper::PostToMain (int bus, int mode) { return PushCommand ({ CommandToMain, bus, mode }); }
+bool TornavelLooper::PostSetMidiClockSync (int flag) { return PushCommand ({ CommandSetMidiClockSync, flag }); }
+bool TornavelLooper::PostEraseChannel (int cursor) { return PushCommand ({ CommandEraseChannel, cursor }); }
 
 //==============================================================================
 void TornavelLooper::PushNotification (int32_t code, int32_t value1, int32_t value2)
 {
-    notificationRing.RegisterCommandDontWorryAboutLostOnes ({code, value1, value2});
+    notificationRing.RegisterCommandDontWorryAboutLostOnes ({ code, value1, value2 });
 }
 
 void TornavelLooper::PostResetMix() { PushNotification (NotifyResetMix); }

@@ -311,14 +311,14 @@ private:
     bool IsValidCursor (int cursor) const noexcept;
 
     //==============================================================================
-    AsyncCommandsManager<Command> commandRing{commandRingCapacity};
-    AsyncCommandsManager<Command> messageThreadCommandRing{messageThreadCommandRingCapacity};
-    AsyncCommandsManager<Notification> notificationRing{notificationRingCapacity};
-    AsyncCommandsManager<GuiSnapshot> snapshotRing{snapshotRingCapacity};
-    AsyncCommandsManager<TextMessage> textRing{textRingCapacity};
-    AsyncCommandsManager<NoticeCode> noticeRing{noticeRingCapacity};
+    AsyncCommandsManager<Command> commandRing { commandRingCapacity };
+    AsyncCommandsManager<Command> messageThreadCommandRing { messageThreadCommandRingCapacity };
+    AsyncCommandsManager<Notification> notificationRing { notificationRingCapacity };
+    AsyncCommandsManager<GuiSnapshot> snapshotRing { snapshotRingCapacity };
+    AsyncCommandsManager<TextMessage> textRing { textRingCapacity };
+    AsyncCommandsManager<NoticeCode> noticeRing { noticeRingCapacity };
 
-    PendingOperation pending[pendingRingSize]{};
+    PendingOperation pending[pendingRingSize] {};
     uint32_t pendingRead = 0, pendingWrite = 0;
 
     AudioDevice* audioDevice = nullptr;
@@ -336,7 +336,7 @@ private:
     ChannelPairMapper inputMapper, loopMapper;
     LoopCursorWord cursors;
 
-    Part* parts[partCount]{};
+    Part* parts[partCount] {};
     Part* currentPart = nullptr;
 
     int32_t awaitedCommand = 0;

@@ -31,8 +31,9 @@ TEST (LoopCursorWord, StepTable)
     };
 
     const Case cases[] = {
-        {7, true, false, 7}, {7, true, true, 0},  {0, false, false, 7}, {0, false, true, 7},  {-1, true, false, 0},
-        {-1, true, true, 0}, {3, true, false, 4}, {3, false, true, 2},  {-1, false, true, 7},
+        { 7, true, false, 7 }, { 7, true, true, 0 },   { 0, false, false, 7 },
+        { 0, false, true, 7 }, { -1, true, false, 0 }, { -1, true, true, 0 },
+        { 3, true, false, 4 }, { 3, false, true, 2 },  { -1, false, true, 7 },
     };
 
     for (const auto& c : cases)
@@ -56,7 +57,7 @@ TEST (LoopCursorWord, PlaceTable)
         uint32_t byte;
     };
 
-    const Case cases[] = {{-1, false, 255}, {2, false, 2}, {3, true, 4}, {7, true, 7}, {-1, true, 0}};
+    const Case cases[] = { { -1, false, 255 }, { 2, false, 2 }, { 3, true, 4 }, { 7, true, 7 }, { -1, true, 0 } };
 
     for (const auto& c : cases)
     {

@@ -34,9 +34,9 @@ TEST (LooperExecutor, ResetConfirmationProtocol)
     };
 
     const Case cases[] = {
-        {"confirm", L::CommandResetLoops, {L::NotifyConfirmationRequested}, {L::NotifyResetLoopsConfirmed}},
-        {"undo cancels", L::CommandUndo, {L::NotifyConfirmationRequested}, {L::NotifyConfirmationCancelled}},
-        {"unknown code cancels", 1017, {L::NotifyConfirmationRequested}, {L::NotifyConfirmationCancelled}},
+        { "confirm", L::CommandResetLoops, { L::NotifyConfirmationRequested }, { L::NotifyResetLoopsConfirmed } },
+        { "undo cancels", L::CommandUndo, { L::NotifyConfirmationRequested }, { L::NotifyConfirmationCancelled } },
+        { "unknown code cancels", 1017, { L::NotifyConfirmationRequested }, { L::NotifyConfirmationCancelled } },
     };
 
     for (const auto& c : cases)
@@ -102,7 +102,7 @@ TEST (LooperExecutor, NoCommandRunsBetweenTheResetConfirmationAndTheReset)
 
 TEST (LooperExecutor, FirstPunchInStartsMainLoopAndTransport)
 {
-    for (bool advance : {true, false})
+    for (bool advance : { true, false })
     {
         LooperHarness h;
         h.settings.advanceCursorAfterRecording = advance;
@@ -110,8 +110,8 @@ TEST (LooperExecutor, FirstPunchInStartsMainLoopAndTransport)
         h.PunchInOut (0);
         h.Post ([] (L& l) { return l.PostMute (6, 1); });
         h.Run();
-        EXPECT_EQ (h.LastCodes(), std::vector<int>{L::NotifyTransportStarted});
-        EXPECT_EQ (h.LastTexts(), std::vector<std::string>{""}) << "the empty text clears the message line";
+        EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyTransportStarted });
+        EXPECT_EQ (h.LastTexts(), std::vector<std::string> { "" }) << "the empty text clears the message line";
         EXPECT_TRUE (h.looper->IsPlaying());
         EXPECT_EQ (h.Word (L::SnapshotRecordingInputs), 1u);
         EXPECT_EQ (h.Word (L::SnapshotRecordingChannels), 1u);
@@ -143,12 +143,12 @@ TEST (LooperExecutor, DelayPlacesTheCommandAtTheMomentOfTheAction)
     };
 
     const Case cases[] = {
-        {7, 44100, 0, 0, 3},         // D = 308
-        {-3, 44100, 0, 200, 2},      // D = -132 + 200 = 68
-        {0, 48000, 10, 300, 2},      // D = -180, so 0
-        {21, 44100, 10, 100, 4},     // D = 926 - 441 + 100 = 585
-        {3600000, 48000, 0, 0, 189}, // an hour ahead counts as one second: D = 48000
-        {-900000, 48000, 0, 0, 2},   // a quarter of an hour late: D = 0
+        { 7, 44100, 0, 0, 3 },         // D = 308
+        { -3, 44100, 0, 200, 2 },      // D = -132 + 200 = 68
+        { 0, 48000, 10, 300, 2 },      // D = -180, so 0
+        { 21, 44100, 10, 100, 4 },     // D = 926 - 441 + 100 = 585
+        { 3600000, 48000, 0, 0, 189 }, // an hour ahead counts as one second: D = 48000
+        { -900000, 48000, 0, 0, 2 },   // a quarter of an hour late: D = 0
     };
 
     for (const auto& c : cases)
@@ -201,10 +201,10 @@ TEST (LooperExecutor, LoopTypeCycles)
     };
 
     const Case cases[] = {
-        {4, false, {2, 3, 4, 5, 0}}, {4, true, {2, 3, 4, 5, 6, 7, 8, 0}},
-        {3, false, {2, 3, 4, 0}},    {3, true, {2, 3, 4, 6, 7, 0}},
-        {2, false, {2, 3, 0}},       {2, true, {2, 3, 6, 0}},
-        {1, false, {2, 0}},          {1, true, {2, 6, 7, 8, 0}},
+        { 4, false, { 2, 3, 4, 5, 0 } }, { 4, true, { 2, 3, 4, 5, 6, 7, 8, 0 } },
+        { 3, false, { 2, 3, 4, 0 } },    { 3, true, { 2, 3, 4, 6, 7, 0 } },
+        { 2, false, { 2, 3, 0 } },       { 2, true, { 2, 3, 6, 0 } },
+        { 1, false, { 2, 0 } },          { 1, true, { 2, 6, 7, 8, 0 } },
     };
 
     for (const auto& c : cases)
@@ -265,7 +265,7 @@ TEST (LooperExecutor, LoopTypeFallsBackAndNeedsAMainLoop)
 
 TEST (LooperExecutor, CursorCarriesTheRecordingOnlyWhenTheSettingSaysSo)
 {
-    for (bool follows : {false, true})
+    for (bool follows : { false, true })
     {
         SCOPED_TRACE (follows ? "recording follows the cursor" : "cursor stays");
         LooperHarness h;
@@ -360,8 +360,8 @@ TEST (LooperExecutor, UndoAndRedoOfADoubling)
     h.Run();
     ASSERT_EQ (h.looper->GetCurrentPart().GetMultiplier(), 32u);
 
-    const uint32_t expected[] = {64, 32, 64};
-    const int commands[] = {L::CommandMultiplyDuration, L::CommandUndo, L::CommandRedo};
+    const uint32_t expected[] = { 64, 32, 64 };
+    const int commands[] = { L::CommandMultiplyDuration, L::CommandUndo, L::CommandRedo };
 
     for (int i = 0; i < 3; ++i)
     {
@@ -387,7 +387,7 @@ TEST (LooperExecutor, StopEveryRecordingStopsThemAll)
 {
     // With one cursor only one recording runs at a time; a second one is started on
     // the Part directly, as a configuration with two cursors would.
-    for (int code : {(int) L::CommandStartStop, (int) L::CommandUndo})
+    for (int code : { (int) L::CommandStartStop, (int) L::CommandUndo })
     {
         SCOPED_TRACE (code);
         LooperHarness h;
@@ -415,32 +415,32 @@ TEST (LooperExecutor, InvalidArgumentsAreDroppedAndChangeNothing)
     };
 
     const Case cases[] = {
-        {L::CommandPunchInOut, 2, 1, 0},
-        {L::CommandPunchInOut, -1, 1, 0},
-        {L::CommandPunchInOut, 0, 0, 0},
-        {L::CommandPunchInOut, 0, 3, 0},
-        {L::CommandPunchInOut, 1, 2, 0},
-        {L::CommandPunchInOut, 0, 1, 1},
-        {L::CommandPunchInOut, 0, 1, -1},
-        {L::CommandMoveCursor, 1, 1, 0},
-        {L::CommandMoveCursor, -7, 0, 0},
-        {L::CommandSelectLoopChannel, 8, 0, 0},
-        {L::CommandSelectLoopChannel, -1, 0, 0},
-        {L::CommandSelectLoopChannel, 40, 0, 0},
-        {L::CommandMute, 8, 1, 0},
-        {L::CommandMute, 32, 1, 0},
-        {L::CommandMute, -1, 1, 0},
-        {L::CommandSolo, 40, 2, 0},
-        {L::CommandSelectMixBus, 0, 1, 0},
-        {L::CommandSelectMixBus, 0, 40, 0},
-        {L::CommandSelectMixBus, 8, 0, 0},
-        {L::CommandSelectMixBus, 0, -1, 0},
-        {L::CommandToMain, 5, 1, 0},
-        {L::CommandToMain, -1, 2, 0},
-        {L::CommandEraseChannel, 3, 0, 0},
-        {999, 1, 2, 3},
-        {1104, 0, 0, 0},
-        {1005, 0, 0, 0},
+        { L::CommandPunchInOut, 2, 1, 0 },
+        { L::CommandPunchInOut, -1, 1, 0 },
+        { L::CommandPunchInOut, 0, 0, 0 },
+        { L::CommandPunchInOut, 0, 3, 0 },
+        { L::CommandPunchInOut, 1, 2, 0 },
+        { L::CommandPunchInOut, 0, 1, 1 },
+        { L::CommandPunchInOut, 0, 1, -1 },
+        { L::CommandMoveCursor, 1, 1, 0 },
+        { L::CommandMoveCursor, -7, 0, 0 },
+        { L::CommandSelectLoopChannel, 8, 0, 0 },
+        { L::CommandSelectLoopChannel, -1, 0, 0 },
+        { L::CommandSelectLoopChannel, 40, 0, 0 },
+        { L::CommandMute, 8, 1, 0 },
+        { L::CommandMute, 32, 1, 0 },
+        { L::CommandMute, -1, 1, 0 },
+        { L::CommandSolo, 40, 2, 0 },
+        { L::CommandSelectMixBus, 0, 1, 0 },
+        { L::CommandSelectMixBus, 0, 40, 0 },
+        { L::CommandSelectMixBus, 8, 0, 0 },
+        { L::CommandSelectMixBus, 0, -1, 0 },
+        { L::CommandToMain, 5, 1, 0 },
+        { L::CommandToMain, -1, 2, 0 },
+        { L::CommandEraseChannel, 3, 0, 0 },
+        { 999, 1, 2, 3 },
+        { 1104, 0, 0, 0 },
+        { 1005, 0, 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -484,7 +484,7 @@ TEST (LooperExecutor, MixBusAndToMainReachTheMixer)
     h.Run();
 
     EXPECT_EQ (h.mixer.activeOutputs[3], 2u);
-    const std::vector<std::pair<int, bool>> calls = {{1, true}, {1, false}, {0, false}};
+    const std::vector<std::pair<int, bool>> calls = { { 1, true }, { 1, false }, { 0, false } };
     EXPECT_EQ (h.mixer.toMainCalls, calls);
 
     std::vector<std::tuple<int, int, int>> seen;
@@ -493,7 +493,7 @@ TEST (LooperExecutor, MixBusAndToMainReachTheMixer)
         seen.emplace_back (n.code, n.value1, n.value2);
 
     const std::vector<std::tuple<int, int, int>> expected = {
-        {2012, 3, 1}, {2013, 1, 1}, {2013, 1, 0}, {2013, 0, 0}, {2014, 0, 0},
+        { 2012, 3, 1 }, { 2013, 1, 1 }, { 2013, 1, 0 }, { 2013, 0, 0 }, { 2014, 0, 0 },
     };
     EXPECT_EQ (seen, expected);
 }

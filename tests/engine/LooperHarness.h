@@ -18,10 +18,10 @@ class FakeMixerLink : public LooperMixerLink
 public:
     int GetBusCount() const override { return busCount; }
     void SetActiveOutputs (int channel, uint32_t outputs) override { activeOutputs[channel] = outputs; }
-    void SetBusToMain (int bus, bool on) override { toMainCalls.push_back ({bus, on}); }
+    void SetBusToMain (int bus, bool on) override { toMainCalls.push_back ({ bus, on }); }
 
     int busCount = 1;
-    uint32_t activeOutputs[32]{};
+    uint32_t activeOutputs[32] {};
     std::vector<std::pair<int, bool>> toMainCalls;
 };
 
@@ -33,9 +33,8 @@ public:
 class LooperHarness
 {
 public:
-    explicit LooperHarness (int blockSize = 256, float rate = 48000.0f, int inputLatency = 0, int outputLatency = 0)
-        : bs (blockSize)
-        , sampleRate (rate)
+    explicit LooperHarness (int blockSize = 256, float rate = 48000.0f, int inputLatency = 0, int outputLatency = 0) :
+        bs (blockSize), sampleRate (rate)
     {
         settings.latencyCompensationMs = 0;
         looper = std::make_unique<TornavelLooper> (2, 8, false, settings);
@@ -64,7 +63,7 @@ public:
             for (auto& c : outputs)
                 std::fill (c.begin(), c.end(), 0.0f);
 
-            const float* in[2] = {inputs[0].data(), inputs[1].data()};
+            const float* in[2] = { inputs[0].data(), inputs[1].data() };
             float* out[8];
 
             for (int c = 0; c < 8; ++c)
@@ -96,7 +95,8 @@ public:
     }
 
     /** Posts as a button does, on the audio thread. */
-    template <typename Function> bool Post (Function&& post)
+    template <typename Function>
+    bool Post (Function&& post)
     {
         ScopedAudioCallbackThread audioThread;
         return post (*looper);
@@ -114,7 +114,7 @@ public:
 
     bool Command (int code, int a1 = 0, int a2 = 0, int a3 = 0, int64_t offsetMs = 0)
     {
-        return Post ([&] (TornavelLooper& l) { return l.PostCommand ({code, a1, a2, a3, At (offsetMs), 0}); });
+        return Post ([&] (TornavelLooper& l) { return l.PostCommand ({ code, a1, a2, a3, At (offsetMs), 0 }); });
     }
 
     /** Notification codes of the last block. */
@@ -142,7 +142,7 @@ public:
         Run (4);
     }
 
-    ScopedDataPool pool{16u << 20};
+    ScopedDataPool pool { 16u << 20 };
     EngineSettings settings;
     FakeMixerLink mixer;
     std::unique_ptr<TornavelLooper> looper;
@@ -152,6 +152,6 @@ public:
     std::vector<float> inputs[2], outputs[8];
     std::vector<std::vector<TornavelLooper::Notification>> notifications;
     std::vector<std::vector<std::string>> texts;
-    TornavelLooper::GuiSnapshot snapshot{};
+    TornavelLooper::GuiSnapshot snapshot {};
 };
 } // namespace Work::Testing

@@ -28,7 +28,7 @@ void RecordStoppedMainLoop (LooperHarness& h, int blocks)
 
 std::vector<float> Channel (const LooperHarness& h, int c)
 {
-    return {h.outputs[c].begin(), h.outputs[c].begin() + h.bs};
+    return { h.outputs[c].begin(), h.outputs[c].begin() + h.bs };
 }
 
 void ExpectFaded (const std::vector<float>& faded, const std::vector<float>& plain, bool in)
@@ -50,8 +50,8 @@ TEST (LooperProcess, StartFadesInOverItsFirstBlock)
 
     h.StartStop();
     h.Run();
-    EXPECT_EQ (h.LastCodes(), std::vector<int>{L::NotifyTransportStarted});
-    EXPECT_EQ (h.LastTexts(), std::vector<std::string>{""});
+    EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyTransportStarted });
+    EXPECT_EQ (h.LastTexts(), std::vector<std::string> { "" });
     const auto fadedIn = Channel (h, 0);
 
     h.Run (10);
@@ -74,7 +74,7 @@ TEST (LooperProcess, TransportFadesAgainstTheUnfadedBlock)
     EXPECT_TRUE (h.LastCodes().empty());
     EXPECT_TRUE (h.looper->IsPlaying());
     h.Run();
-    EXPECT_EQ (h.LastCodes(), std::vector<int>{L::NotifyTransportStopped});
+    EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyTransportStopped });
     EXPECT_FALSE (h.looper->IsPlaying());
     EXPECT_EQ (h.looper->GetCurrentPart().GetPosition(), 0u);
 
@@ -94,7 +94,7 @@ TEST (LooperProcess, ResyncFadesOutThenRestartsFromZeroWithAFadeIn)
     RecordStoppedMainLoop (h, 9);
     h.Post ([] (L& l) { return l.PostPlayResync (0, 0); });
     h.Run();
-    EXPECT_EQ (h.LastCodes(), std::vector<int>{L::NotifyTransportStarted});
+    EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyTransportStarted });
     EXPECT_TRUE (h.LastTexts().empty()) << "play-resync posts no empty text";
     const auto fadedIn = Channel (h, 0);
     h.Run (4);
@@ -131,7 +131,7 @@ TEST (LooperProcess, StopWhileRecordingTimeline)
     EXPECT_TRUE (h.looper->IsPlaying());
     EXPECT_EQ (h.looper->GetMuteMask(), 0u);
     h.Run(); // N + 4: stop, then the second command
-    EXPECT_EQ (h.LastCodes(), (std::vector<int>{L::NotifyTransportStopped, L::NotifyChannelSilenced}));
+    EXPECT_EQ (h.LastCodes(), (std::vector<int> { L::NotifyTransportStopped, L::NotifyChannelSilenced }));
     EXPECT_FALSE (h.looper->IsPlaying());
     EXPECT_EQ (h.looper->GetMuteMask(), 0x10u);
 }
@@ -185,8 +185,8 @@ TEST (LooperProcess, EffectiveMuteFadesAndReports)
     { return [=] (LooperHarness& h) { h.Post ([=] (L& l) { return l.PostMute (c, mode); }); }; };
 
     const std::vector<std::function<void (LooperHarness&)>> none (6);
-    const std::vector<std::function<void (LooperHarness&)>> steps = {nullptr,     solo (2, 1), nullptr,
-                                                                     mute (2, 1), solo (2, 0), nullptr};
+    const std::vector<std::function<void (LooperHarness&)>> steps = { nullptr,     solo (2, 1), nullptr,
+                                                                      mute (2, 1), solo (2, 0), nullptr };
     const auto plain = RunMuteSteps (none);
     std::vector<std::vector<TornavelLooper::Notification>> notes;
     const auto shaped = RunMuteSteps (steps, &notes);
@@ -202,7 +202,7 @@ TEST (LooperProcess, EffectiveMuteFadesAndReports)
     ExpectFaded (shaped[1][0], plain[1][0], false);
     ExpectFaded (shaped[1][1], plain[1][1], false);
 
-    for (int c : {0, 1, 3, 7})
+    for (int c : { 0, 1, 3, 7 })
         for (float x : shaped[2][c])
             ASSERT_EQ (x, 0.0f);
 
@@ -212,7 +212,7 @@ TEST (LooperProcess, EffectiveMuteFadesAndReports)
         if (n.code == L::NotifyChannelSilenced)
             silenced.push_back (n.value1);
 
-    EXPECT_EQ (silenced, (std::vector<int>{0, 1, 3, 4, 5, 6, 7}));
+    EXPECT_EQ (silenced, (std::vector<int> { 0, 1, 3, 4, 5, 6, 7 }));
 
     // Muted and soloed: audible.
     EXPECT_EQ (shaped[3][2], plain[3][2]);
@@ -228,8 +228,8 @@ TEST (LooperProcess, EffectiveMuteFadesAndReports)
     for (const auto& n : notes[4])
         (n.code == L::NotifyChannelAudible ? audible : silenced).push_back (n.value1);
 
-    EXPECT_EQ (audible, (std::vector<int>{0, 1, 3, 4, 5, 6, 7}));
-    EXPECT_EQ (silenced, std::vector<int>{2});
+    EXPECT_EQ (audible, (std::vector<int> { 0, 1, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ (silenced, std::vector<int> { 2 });
     EXPECT_EQ (shaped[5][0], plain[5][0]);
 }
 
@@ -242,8 +242,8 @@ TEST (LooperProcess, MuteModes)
         bool after;
     };
 
-    const Case cases[] = {{false, 0, false}, {false, 1, true}, {false, 2, true}, {false, 3, false},
-                          {true, 0, false},  {true, 1, true},  {true, 2, false}, {true, 3, true}};
+    const Case cases[] = { { false, 0, false }, { false, 1, true }, { false, 2, true }, { false, 3, false },
+                           { true, 0, false },  { true, 1, true },  { true, 2, false }, { true, 3, true } };
 
     for (const auto& c : cases)
     {
@@ -298,7 +298,7 @@ TEST (LooperProcess, AnEmptyBlockChangesNothing)
 {
     LooperHarness h;
     h.PunchInOut (0);
-    const float* in[2] = {h.inputs[0].data(), h.inputs[1].data()};
+    const float* in[2] = { h.inputs[0].data(), h.inputs[1].data() };
     float* out[8];
 
     for (int c = 0; c < 8; ++c)

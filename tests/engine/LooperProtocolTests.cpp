@@ -54,14 +54,14 @@ TEST (LooperProtocol, TextLimitsCountCharactersAndCutOnlyBetweenCharacters)
     };
 
     const Case cases[] = {
-        {"", true, 0},
-        {std::string (1022, 'a'), true, 1022},
-        {std::string (1023, 'a'), false, 0},
-        {repeat ("\xc3\xa9", 600), true, 1022},         // 2-byte characters: 1023 would split one
-        {repeat ("\xe2\x82\xac", 400), true, 1023},     // 3-byte characters: 341 fit exactly
-        {repeat ("\xf0\x9f\x8e\xb5", 300), true, 1020}, // 4-byte characters
-        {repeat ("\xc3\xa9", 1022), true, 1022},
-        {repeat ("\xc3\xa9", 1023), false, 0},
+        { "", true, 0 },
+        { std::string (1022, 'a'), true, 1022 },
+        { std::string (1023, 'a'), false, 0 },
+        { repeat ("\xc3\xa9", 600), true, 1022 },         // 2-byte characters: 1023 would split one
+        { repeat ("\xe2\x82\xac", 400), true, 1023 },     // 3-byte characters: 341 fit exactly
+        { repeat ("\xf0\x9f\x8e\xb5", 300), true, 1020 }, // 4-byte characters
+        { repeat ("\xc3\xa9", 1022), true, 1022 },
+        { repeat ("\xc3\xa9", 1023), false, 0 },
     };
 
     for (const auto& c : cases)
@@ -136,12 +136,12 @@ TEST (LooperProtocol, PackedPosition)
     };
 
     const Case cases[] = {
-        {0, 1200, 1, 1, 0x01010100u},
-        {600, 1200, 1, 1, 0x0101017Fu},
-        {1199, 1200, 1, 1, 0x010101FEu},
-        {2700, 1200, 4, 2, 0x0204033Fu},
-        {5, 0, 1, 1, 0u},
-        {0xFFFFFFFEu, 0xFFFFFFFFu, 1, 1, 0x010101FEu},
+        { 0, 1200, 1, 1, 0x01010100u },
+        { 600, 1200, 1, 1, 0x0101017Fu },
+        { 1199, 1200, 1, 1, 0x010101FEu },
+        { 2700, 1200, 4, 2, 0x0204033Fu },
+        { 5, 0, 1, 1, 0u },
+        { 0xFFFFFFFEu, 0xFFFFFFFFu, 1, 1, 0x010101FEu },
     };
 
     for (const auto& c : cases)

@@ -30,7 +30,7 @@
 namespace
 {
 __attribute__ ((tls_model ("initial-exec"))) thread_local bool counting = false;
-std::atomic<int> allocations{0}, locks{0};
+std::atomic<int> allocations { 0 }, locks { 0 };
 
 void Count() noexcept
 {
@@ -152,9 +152,10 @@ public:
     }
 
     /** Posts (as audio-thread widgets do) and processes one block, counting both. */
-    template <typename Posts> void Block (Posts&& posts)
+    template <typename Posts>
+    void Block (Posts&& posts)
     {
-        const float* in[2] = {inputs[0].data(), inputs[1].data()};
+        const float* in[2] = { inputs[0].data(), inputs[1].data() };
         float* out[8];
 
         for (int c = 0; c < 8; ++c)
@@ -200,10 +201,10 @@ public:
         }
     }
 
-    Testing::ScopedDataPool pool{8u << 20};
+    Testing::ScopedDataPool pool { 8u << 20 };
     EngineSettings settings;
     Mixer mixer;
-    L looper{2, 8, false, settings};
+    L looper { 2, 8, false, settings };
     int bs = 480;
     int64_t block = 0;
     int notifications = 0, texts = 0;
@@ -281,7 +282,7 @@ TEST (LooperRealtime, EveryCommandRunsWithoutAllocatingOrLocking)
     s.Block ([] (L& l, uint32_t) { l.PostResetLoops(); }); // stopped: asks for confirmation
     s.Block ([] (L& l, uint32_t) { l.PostUndo(); });       // cancels
     s.Block ([] (L& l, uint32_t) { l.PostResetLoops(); });
-    s.Block ([] (L& l, uint32_t) { l.PostCommand ({1017}); }); // cancels
+    s.Block ([] (L& l, uint32_t) { l.PostCommand ({ 1017 }); }); // cancels
     s.Block ([] (L& l, uint32_t) { l.PostResetLoops(); });
     s.Block (
         [] (L& l, uint32_t)

@@ -36,7 +36,7 @@ struct ScriptError
     std::string message;
 };
 
-[[noreturn]] void Fail (const std::string& message) { throw ScriptError{message}; }
+[[noreturn]] void Fail (const std::string& message) { throw ScriptError { message }; }
 
 struct Signal
 {
@@ -75,9 +75,7 @@ struct Signal
 class WavWriter
 {
 public:
-    WavWriter (const std::string& path, int channels, int rate)
-        : file (path, std::ios::binary)
-        , numChannels (channels)
+    WavWriter (const std::string& path, int channels, int rate) : file (path, std::ios::binary), numChannels (channels)
     {
         if (!file)
             Fail ("cannot write " + path);
@@ -156,8 +154,7 @@ const char* Bool (bool b) { return b ? "true" : "false"; }
 class Scenario
 {
 public:
-    Scenario (std::ostream& output)
-        : out (output)
+    Scenario (std::ostream& output) : out (output)
     {
         if (MemorySystem::globalAllocator == nullptr)
             ownsAllocator = MemorySystem::CreateSystemAllocator();
@@ -400,32 +397,32 @@ private:
         using L = TornavelLooper;
         using A = const std::vector<int>&;
         static const std::map<std::string, Poster> posters = {
-            {"PunchInOut",
-             {3, [] (L& l, A a, uint32_t t0, uint32_t t1) { return l.PostPunchInOut (a[0], a[1], a[2], t0, t1); }}},
-            {"Undo", {0, [] (L& l, A, uint32_t, uint32_t) { return l.PostUndo(); }}},
-            {"Redo", {0, [] (L& l, A, uint32_t, uint32_t) { return l.PostRedo(); }}},
-            {"StartStop", {0, [] (L& l, A, uint32_t t0, uint32_t t1) { return l.PostStartStop (t0, t1); }}},
-            {"PlayResync", {0, [] (L& l, A, uint32_t t0, uint32_t t1) { return l.PostPlayResync (t0, t1); }}},
-            {"MultiplyDuration", {0, [] (L& l, A, uint32_t, uint32_t) { return l.PostMultiplyDuration(); }}},
-            {"AddDuration", {0, [] (L& l, A, uint32_t, uint32_t) { return l.PostAddDuration(); }}},
-            {"ChangePlaybackDirection",
-             {1, [] (L& l, A a, uint32_t, uint32_t) { return l.PostChangePlaybackDirection (a[0]); }}},
-            {"MoveCursor",
-             {2, [] (L& l, A a, uint32_t t0, uint32_t t1) { return l.PostMoveCursor (a[0], a[1] != 0, t0, t1); }}},
-            {"SelectLoopChannel",
-             {1, [] (L& l, A a, uint32_t t0, uint32_t t1) { return l.PostSelectLoopChannel (a[0], t0, t1); }}},
-            {"Mute", {2, [] (L& l, A a, uint32_t, uint32_t) { return l.PostMute (a[0], a[1]); }}},
-            {"Solo", {2, [] (L& l, A a, uint32_t, uint32_t) { return l.PostSolo (a[0], a[1]); }}},
-            {"SelectMixBus", {2, [] (L& l, A a, uint32_t, uint32_t) { return l.PostSelectMixBus (a[0], a[1]); }}},
-            {"ResetLoops", {0, [] (L& l, A, uint32_t, uint32_t) { return l.PostResetLoops(); }}},
-            {"NonRhythmicalLoops", {0, [] (L& l, A, uint32_t, uint32_t) { return l.PostNonRhythmicalLoops(); }}},
-            {"LoopDivision", {0, [] (L& l, A, uint32_t, uint32_t) { return l.PostLoopDivision(); }}},
-            {"EraseChannel", {1, [] (L& l, A a, uint32_t, uint32_t) { return l.PostEraseChannel (a[0]); }}},
-            {"Raw",
-             {4,
-              [] (L& l, A a, uint32_t t0, uint32_t t1) {
-                  return l.PostCommand ({a[0], a[1], a[2], a[3], t0, t1});
-              }}},
+            { "PunchInOut",
+              { 3, [] (L& l, A a, uint32_t t0, uint32_t t1) { return l.PostPunchInOut (a[0], a[1], a[2], t0, t1); } } },
+            { "Undo", { 0, [] (L& l, A, uint32_t, uint32_t) { return l.PostUndo(); } } },
+            { "Redo", { 0, [] (L& l, A, uint32_t, uint32_t) { return l.PostRedo(); } } },
+            { "StartStop", { 0, [] (L& l, A, uint32_t t0, uint32_t t1) { return l.PostStartStop (t0, t1); } } },
+            { "PlayResync", { 0, [] (L& l, A, uint32_t t0, uint32_t t1) { return l.PostPlayResync (t0, t1); } } },
+            { "MultiplyDuration", { 0, [] (L& l, A, uint32_t, uint32_t) { return l.PostMultiplyDuration(); } } },
+            { "AddDuration", { 0, [] (L& l, A, uint32_t, uint32_t) { return l.PostAddDuration(); } } },
+            { "ChangePlaybackDirection",
+              { 1, [] (L& l, A a, uint32_t, uint32_t) { return l.PostChangePlaybackDirection (a[0]); } } },
+            { "MoveCursor",
+              { 2, [] (L& l, A a, uint32_t t0, uint32_t t1) { return l.PostMoveCursor (a[0], a[1] != 0, t0, t1); } } },
+            { "SelectLoopChannel",
+              { 1, [] (L& l, A a, uint32_t t0, uint32_t t1) { return l.PostSelectLoopChannel (a[0], t0, t1); } } },
+            { "Mute", { 2, [] (L& l, A a, uint32_t, uint32_t) { return l.PostMute (a[0], a[1]); } } },
+            { "Solo", { 2, [] (L& l, A a, uint32_t, uint32_t) { return l.PostSolo (a[0], a[1]); } } },
+            { "SelectMixBus", { 2, [] (L& l, A a, uint32_t, uint32_t) { return l.PostSelectMixBus (a[0], a[1]); } } },
+            { "ResetLoops", { 0, [] (L& l, A, uint32_t, uint32_t) { return l.PostResetLoops(); } } },
+            { "NonRhythmicalLoops", { 0, [] (L& l, A, uint32_t, uint32_t) { return l.PostNonRhythmicalLoops(); } } },
+            { "LoopDivision", { 0, [] (L& l, A, uint32_t, uint32_t) { return l.PostLoopDivision(); } } },
+            { "EraseChannel", { 1, [] (L& l, A a, uint32_t, uint32_t) { return l.PostEraseChannel (a[0]); } } },
+            { "Raw",
+              { 4,
+                [] (L& l, A a, uint32_t t0, uint32_t t1) {
+                    return l.PostCommand ({ a[0], a[1], a[2], a[3], t0, t1 });
+                } } },
         };
 
         const auto poster = posters.find (name);
@@ -581,7 +578,7 @@ private:
     int64_t block = 0;
     Signal signals[inputCount];
     std::vector<float> inputs[inputCount], mixOutputs[2];
-    TornavelLooper::GuiSnapshot lastSnapshot{};
+    TornavelLooper::GuiSnapshot lastSnapshot {};
 };
 } // namespace
 

@@ -57,9 +57,13 @@ TEST (LooperScenario, ScriptsGiveTheirExpectedOutput)
 TEST (LooperScenario, ScriptErrorsNameTheLine)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"run 1\nrate 44100\n", "line 2:"}, {"# comment\n\npost Fly 1\n", "line 3:"}, {"post Mute 1\n", "line 1:"},
-        {"input 2 const 1\n", "line 1:"},   {"setting loop-division 5\n", "line 1:"}, {"run 1 2\n", "line 1:"},
-        {"block 0\n", "line 1:"},
+        { "run 1\nrate 44100\n", "line 2:" },
+        { "# comment\n\npost Fly 1\n", "line 3:" },
+        { "post Mute 1\n", "line 1:" },
+        { "input 2 const 1\n", "line 1:" },
+        { "setting loop-division 5\n", "line 1:" },
+        { "run 1 2\n", "line 1:" },
+        { "block 0\n", "line 1:" },
     };
 
     for (const auto& [script, line] : cases)
