@@ -216,13 +216,9 @@ struct ThruClient : public AudioCallbackClient
     std::atomic<float> sampleRate { 0.0f };
 };
 
-TEST (AudioDeviceJackTest, APrivateJackServerCarriesTheInputsThroughTheProgram)
+/** The device alone: a client passing the inputs through. */
+void InputsPassThroughTheDevice()
 {
-    PrivateJackServer jack;
-
-    if (!jack.IsRunning())
-        GTEST_SKIP() << "jackd is not available";
-
     Probe probe;
     ASSERT_TRUE (probe.Open());
 
@@ -264,13 +260,9 @@ TEST (AudioDeviceJackTest, APrivateJackServerCarriesTheInputsThroughTheProgram)
     EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude), periods * 8 / 10);
 }
 
-TEST (AudioDeviceJackTest, ALoopRecordedThroughPostedCommandsPlaysBack)
+/** The audio host: a loop recorded through posted commands plays back. */
+void ALoopPlaysBackThroughTheHost()
 {
-    PrivateJackServer jack;
-
-    if (!jack.IsRunning())
-        GTEST_SKIP() << "jackd is not available";
-
     Probe probe;
     ASSERT_TRUE (probe.Open());
 
@@ -325,6 +317,25 @@ TEST (AudioDeviceJackTest, ALoopRecordedThroughPostedCommandsPlaysBack)
     const size_t periods = captured.size() / 256;
     ASSERT_GE (periods, 50u);
     EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude * gain), periods * 7 / 10);
+}
+// One test with one private server: servers started side by side by test processes
+// running in parallel disturb each other.
+TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgram)
+{
+    PrivateJackServer jack;
+
+    if (!jack.IsRunning())
+        GTEST_SKIP() << "jackd is not available";
+
+    {
+        SCOPED_TRACE ("the device passes its inputs through");
+        InputsPassThroughTheDevice();
+    }
+
+    {
+        SCOPED_TRACE ("a loop plays back through the host");
+        ALoopPlaysBackThroughTheHost();
+    }
 }
 } // namespace
 } // namespace Work
