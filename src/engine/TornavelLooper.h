@@ -237,6 +237,10 @@ public:
        again. */
     void ResetLoops();
 
+    /** Message thread, during the mix reset while the audio callback is held out:
+        no channel muted or soloed (the next block fades the channels in). */
+    void ClearMuteAndSoloMasks() noexcept { muteMask = soloMask = 0; }
+
     //==============================================================================
     // Consumers on the message thread (the looper's user-interface side). Each
     // returns the oldest record or null; the pointer stays valid until the next

@@ -4,6 +4,8 @@
 #include "engine/AudioCallbackThread.h"
 #include "engine/DataMemory.h"
 #include "engine/EngineSettings.h"
+#include "engine/GainTables.h"
+#include "engine/MainAudio.h"
 #include "engine/MainLoop.h"
 #include "engine/NonRhythmicalLoop.h"
 #include "engine/Part.h"
@@ -166,9 +168,15 @@ public:
         if (auto* pool = DataMemory::GetInstance(); pool != nullptr && !pool->IsReserved())
             pool->Reserve (poolBytes);
 
-        looper = std::make_unique<TornavelLooper> (inputCount, loopChannelCount, false, settings);
+        if (VolumeTable::GetInstance() == nullptr)
+            ownsTables = PanTable::CreateInstance() && VolumeTable::CreateInstance() && BalanceTable::CreateInstance();
 
-        for (auto& channel : outputs)
+        // The looper runs inside the audio host, so the mixer follows it as in the program.
+        host = std::make_unique<MainAudio> (nullptr, nullptr, settings);
+        host->CreateLooper (inputCount, false, loopChannelCount, 1);
+        looper = host->GetLooper();
+
+        for (auto& channel : mixOutputs)
             channel.assign (4096, 0.0f);
 
         for (auto& channel : inputs)
@@ -178,7 +186,16 @@ public:
     ~Scenario()
     {
         recorder.reset();
-        looper.reset();
+        mixRecorder.reset();
+        host->DestroyLooper();
+        host.reset();
+
+        if (ownsTables)
+        {
+            BalanceTable::DestroyInstance();
+            VolumeTable::DestroyInstance();
+            PanTable::DestroyInstance();
+        }
 
         if (ownsPool)
             DataMemory::DestroyInstance();
@@ -223,6 +240,15 @@ public:
                 Fail ("record needs a file name");
 
             recorder = std::make_unique<WavWriter> (path, loopChannelCount, rate);
+        }
+        else if (keyword == "record-mix")
+        {
+            std::string path;
+
+            if (!(words >> path))
+                Fail ("record-mix needs a file name");
+
+            mixRecorder = std::make_unique<WavWriter> (path, 2, rate);
         }
         else
             Fail ("unknown statement '" + keyword + "'");
@@ -416,7 +442,7 @@ private:
     {
         if (!started)
         {
-            looper->SetAudioDevice (nullptr, inputLatency, outputLatency, (uint32_t) rate);
+            looper->SetAudioDevice (&host->GetAudioDevice(), inputLatency, outputLatency, (uint32_t) rate);
             started = true;
         }
 
@@ -427,15 +453,15 @@ private:
                 inputs[c][(size_t) i] = signals[c].At (first + i, rate);
 
         const float* in[inputCount];
-        float* loopOutputs[loopChannelCount];
+        float* mix[2];
 
         for (int c = 0; c < inputCount; ++c)
             in[c] = inputs[c].data();
 
-        for (int c = 0; c < loopChannelCount; ++c)
+        for (int c = 0; c < 2; ++c)
         {
-            std::fill (outputs[c].begin(), outputs[c].end(), 0.0f);
-            loopOutputs[c] = outputs[c].data();
+            std::fill (mixOutputs[c].begin(), mixOutputs[c].end(), 0.0f);
+            mix[c] = mixOutputs[c].data();
         }
 
         AudioTimeInfo info;
@@ -444,11 +470,14 @@ private:
 
         {
             ScopedAudioCallbackThread audioThread;
-            looper->Process (in, loopOutputs, blockSize, &info);
+            host->AudioCallback (in, mix, blockSize, &info);
         }
 
         if (recorder != nullptr)
-            recorder->Write (loopOutputs, blockSize);
+            recorder->Write (host->GetLoopChannels(), blockSize);
+
+        if (mixRecorder != nullptr)
+            mixRecorder->Write (mix, blockSize);
 
         Report();
         ++block;
@@ -493,6 +522,13 @@ private:
         o << ",\"muteMask\":" << looper->GetMuteMask() << ",\"soloMask\":" << looper->GetSoloMask();
         o << ",\"poolUsed\":" << (pool != nullptr ? pool->GetUsedBytes() : 0)
           << ",\"poolFree\":" << (pool != nullptr ? pool->GetFreeBytes() : 0);
+        o << ",\"activeOutputs\":[";
+
+        for (int c = 0; c < loopChannelCount; ++c)
+            o << (c > 0 ? "," : "")
+              << host->GetLoopMixer()->GetChannel (c)->GetActiveOutputListener()->GetActiveOutputs();
+
+        o << "],\"busMute\":" << host->GetBusMixer()->GetChannel (0)->GetMuteListener()->GetMute();
         o << ",\"snapshot\":[";
 
         for (int w = 0; w < 41; ++w)
@@ -533,14 +569,15 @@ private:
 
     std::ostream& out;
     EngineSettings settings;
-    std::unique_ptr<TornavelLooper> looper;
-    std::unique_ptr<WavWriter> recorder;
-    bool ownsAllocator = false, ownsPool = false, started = false;
+    std::unique_ptr<MainAudio> host;
+    TornavelLooper* looper = nullptr;
+    std::unique_ptr<WavWriter> recorder, mixRecorder;
+    bool ownsAllocator = false, ownsPool = false, ownsTables = false, started = false;
 
     int rate = 48000, blockSize = 256, inputLatency = 0, outputLatency = 0;
     int64_t block = 0;
     Signal signals[inputCount];
-    std::vector<float> inputs[inputCount], outputs[loopChannelCount];
+    std::vector<float> inputs[inputCount], mixOutputs[2];
     TornavelLooper::GuiSnapshot lastSnapshot {};
 };
 } // namespace

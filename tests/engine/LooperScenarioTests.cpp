@@ -102,3 +102,35 @@ TEST (LooperScenario, RecordsTheLoopChannelsAsFloatWav)
     std::memcpy (&sample, bytes.data() + 44 + (size_t) (599 * 8) * 4, 4);
     EXPECT_FLOAT_EQ (sample, 0.5f);
 }
+
+TEST (LooperScenario, RecordsTheStereoMixWithInputThru)
+{
+    const auto path = std::filesystem::temp_directory_path() / "looper-scenario-record-mix.wav";
+    std::string output, errors;
+    const auto script = "block 100\ninput 0 const 0.5\ninput 1 const -0.25\nsetting input-thru 1\n"
+                        "setting latency-compensation 0\nrecord-mix " +
+                        path.string() + "\npost PunchInOut 0 1 0\nrun 3\npost PunchInOut 0 1 0\nrun 3\n";
+    ASSERT_EQ (RunScript (script, output, errors), 0) << errors;
+
+    std::ifstream file (path, std::ios::binary);
+    std::vector<char> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove (path);
+
+    ASSERT_EQ (bytes.size(), 44u + 600u * 2u * 4u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianShort (bytes.data() + 22), 2);
+
+    auto frame = [&] (size_t index, int channel)
+    {
+        float sample = 0;
+        std::memcpy (&sample, bytes.data() + 44 + (index * 2 + (size_t) channel) * 4, 4);
+        return sample;
+    };
+
+    // While the first loop records, the mix is silent and the outputs carry the inputs.
+    EXPECT_EQ (frame (0, 0), 0.5f);
+    EXPECT_EQ (frame (0, 1), -0.25f);
+
+    // Then the loop plays on the centre pan, with the inputs added.
+    EXPECT_NEAR (frame (599, 0), 0.5f * 0.7115f + 0.5f, 1e-4f);
+    EXPECT_NEAR (frame (599, 1), 0.5f * 0.7027f - 0.25f, 1e-4f);
+}
