@@ -7,7 +7,7 @@ JOBS="$(nproc)"
 
 PACKAGES=(
     juce-modules-source libjack-jackd2-dev jackd2 libasound2-dev libfreetype-dev
-    libgtest-dev cmake g++ make pkg-config xvfb xauth fonts-dejavu-core
+    libgtest-dev libbenchmark-dev cmake g++ make pkg-config xvfb xauth fonts-dejavu-core
 )
 
 install_missing_packages()
