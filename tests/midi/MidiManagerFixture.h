@@ -10,8 +10,8 @@ namespace Work::MidiCommands::Testing
 /** A clock the test sets by hand. */
 struct ManualClock
 {
-    static inline std::atomic<int64_t> now { 0 };
-    static int64_t Read() noexcept { return now.load(); }
+    static inline std::atomic<int64_t> now{0};
+    static int64_t Read () noexcept { return now.load (); }
 };
 
 /**
@@ -22,16 +22,16 @@ struct ManualClock
 class ManagerFixture : public WithAllocator
 {
 protected:
-    ManagerFixture()
+    ManagerFixture ()
     {
         ManualClock::now = -1000;
         Work::SetClockForTesting (&ManualClock::Read);
         callbackManager.SetInputHub (&hub);
     }
 
-    ~ManagerFixture() override
+    ~ManagerFixture () override
     {
-        manager.reset();
+        manager.reset ();
         Work::SetClockForTesting (nullptr);
         SetRepeatFilterMs (-1);
         SetToggleControlChangeAsTrigger (false);
@@ -53,15 +53,15 @@ protected:
         return juce::MidiMessage::controllerEvent (channel, number, value);
     }
 
-    std::unique_ptr<MidiGuiManager> MakeManager()
+    std::unique_ptr<MidiGuiManager> MakeManager ()
     {
         return std::make_unique<MidiGuiManager> (nullptr, &settings, &callbackManager);
     }
 
     Work::Testing::FakeMidiInputHub hub;
-    Work::MidiInputCallbackManager callbackManager { 0 };
+    Work::MidiInputCallbackManager callbackManager{0};
     juce::PropertySet settings;
-    std::unique_ptr<MidiGuiManager> manager = MakeManager();
+    std::unique_ptr<MidiGuiManager> manager = MakeManager ();
 };
 
 constexpr int note60 = 9452544;

@@ -17,7 +17,7 @@ class WithAllocator : public ::testing::Test
 {
 protected:
     Work::Testing::CountingAllocator allocator;
-    Work::Testing::ScopedGlobalAllocator allocatorScope { allocator };
+    Work::Testing::ScopedGlobalAllocator allocatorScope{allocator};
 };
 
 class RecordingSimpleCommand : public SimpleCommand
@@ -30,7 +30,7 @@ public:
 
     void Execute (int64_t timeMs) override { executions.push_back (timeMs); }
     void RefreshFromCommand (int64_t) override { ++refreshes; }
-    void ResetToDefault() override {}
+    void ResetToDefault () override {}
 
     std::vector<int64_t> executions;
     int refreshes = 0;
@@ -45,9 +45,9 @@ public:
     {
     }
 
-    void Execute (int32_t kind, int64_t timeMs) override { executions.push_back ({ kind, timeMs }); }
+    void Execute (int32_t kind, int64_t timeMs) override { executions.push_back ({kind, timeMs}); }
     void RefreshFromCommand (int64_t) override { ++refreshes; }
-    void ResetToDefault() override {}
+    void ResetToDefault () override {}
 
     std::vector<std::pair<int32_t, int64_t>> executions;
     int refreshes = 0;
@@ -65,13 +65,13 @@ public:
     void TriggerFromMidi (int64_t timeMs) override
     {
         triggers.push_back (timeMs);
-        Log();
+        Log ();
     }
     void TriggerFromGui (int64_t timeMs) override { guiTriggers.push_back (timeMs); }
     void GuiTimerCallback (int64_t, int) override {}
-    void PreAudioCallback() override {}
+    void PreAudioCallback () override {}
     void RefreshFromCommand (int64_t) override {}
-    void ResetToDefault() override {}
+    void ResetToDefault () override {}
 
     std::vector<int64_t> triggers, guiTriggers;
 
@@ -79,10 +79,10 @@ public:
     std::vector<juce::String>* order = nullptr;
 
 private:
-    void Log()
+    void Log ()
     {
         if (order != nullptr)
-            order->push_back (GetDisplayName());
+            order->push_back (GetDisplayName ());
     }
 };
 
@@ -97,12 +97,12 @@ public:
     void SetValueFromMidi (int value) override
     {
         values.push_back (value);
-        Log();
+        Log ();
     }
     void GuiTimerCallback (int64_t, int) override {}
-    void PreAudioCallback() override {}
+    void PreAudioCallback () override {}
     void RefreshFromCommand (int64_t) override {}
-    void ResetToDefault() override {}
+    void ResetToDefault () override {}
 
     std::vector<int> values;
 
@@ -110,10 +110,10 @@ public:
     std::vector<juce::String>* order = nullptr;
 
 private:
-    void Log()
+    void Log ()
     {
         if (order != nullptr)
-            order->push_back (GetDisplayName());
+            order->push_back (GetDisplayName ());
     }
 };
 
@@ -130,18 +130,18 @@ public:
     void ControlChangeFromMidi (int64_t, int value) override
     {
         events.push_back (value);
-        Log();
+        Log ();
     }
 
     void ToggleFromMidi (int64_t) override
     {
         events.push_back (-1);
-        Log();
+        Log ();
     }
     void GuiTimerCallback (int64_t, int) override {}
-    void PreAudioCallback() override {}
+    void PreAudioCallback () override {}
     void RefreshFromCommand (int64_t) override {}
-    void ResetToDefault() override {}
+    void ResetToDefault () override {}
 
     std::vector<int> events;
 
@@ -149,10 +149,10 @@ public:
     std::vector<juce::String>* order = nullptr;
 
 private:
-    void Log()
+    void Log ()
     {
         if (order != nullptr)
-            order->push_back (GetDisplayName());
+            order->push_back (GetDisplayName ());
     }
 };
 
@@ -160,15 +160,15 @@ private:
 class ScriptedGuiHooks : public MidiGuiHooks
 {
 public:
-    ScriptedGuiHooks() { MidiGuiHooks::SetInstance (this); }
-    ~ScriptedGuiHooks() override { MidiGuiHooks::SetInstance (nullptr); }
+    ScriptedGuiHooks () { MidiGuiHooks::SetInstance (this); }
+    ~ScriptedGuiHooks () override { MidiGuiHooks::SetInstance (nullptr); }
 
     int ShowLearnMenu (const LearnMenu& menu, juce::Component*) override
     {
         menus.push_back (menu);
 
         if (whileShown)
-            whileShown();
+            whileShown ();
 
         return result;
     }
@@ -178,7 +178,7 @@ public:
     void LearnToggleFromMidiLog (ToggleListener& l) override { learnTargets.push_back (&l); }
 
     int result = 0;
-    std::function<void()> whileShown;
+    std::function<void ()> whileShown;
     std::vector<LearnMenu> menus;
     std::vector<MidiGuiListener*> learnTargets;
 };
