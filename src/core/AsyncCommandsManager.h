@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -25,6 +26,7 @@ template <typename T>
 class AsyncCommandsManager
 {
     static_assert (std::is_trivially_copyable_v<T>, "ring records are copied as plain bytes");
+    static_assert (alignof (T) <= alignof (std::max_align_t), "ring storage is aligned for ordinary types only");
 
 public:
     explicit AsyncCommandsManager (unsigned long capacityToUse)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace Work
 {
@@ -41,6 +43,7 @@ void Free (void* block);
 template <typename T, typename... Args>
 T* New (Args&&... args)
 {
+    static_assert (alignof (T) <= alignof (std::max_align_t), "allocators align blocks for ordinary types only");
     void* memory = Allocate ((uint32_t) sizeof (T));
     return memory != nullptr ? new (memory) T (static_cast<Args&&> (args)...) : nullptr;
 }
@@ -65,5 +68,3 @@ public:
     void Free (void* block) override;
 };
 } // namespace Work
-
-#include <new>
