@@ -15,9 +15,9 @@ public:
     using CommandListener::CommandListener;
     void TriggerFromMidi (int64_t) override { ++count; }
     void TriggerFromGui (int64_t) override {}
-    void GuiTimerCallback (int64_t, int) override {}
+    void GuiTimerCallback (const juce::Time&, int) override {}
     void PreAudioCallback () override {}
-    void RefreshFromCommand (int64_t) override {}
+    void RefreshFromCommand (const juce::Time&) override {}
     void ResetToDefault () override {}
     int count = 0;
 };
@@ -27,9 +27,9 @@ class BenchSlider : public ControlChangeListener
 public:
     using ControlChangeListener::ControlChangeListener;
     void SetValueFromMidi (int value) override { last = value; }
-    void GuiTimerCallback (int64_t, int) override {}
+    void GuiTimerCallback (const juce::Time&, int) override {}
     void PreAudioCallback () override {}
-    void RefreshFromCommand (int64_t) override {}
+    void RefreshFromCommand (const juce::Time&) override {}
     void ResetToDefault () override {}
     int last = 0;
 };
@@ -41,9 +41,9 @@ public:
     void ToggleFromGui (int64_t) override {}
     void ControlChangeFromMidi (int64_t, int) override { ++count; }
     void ToggleFromMidi (int64_t) override { ++count; }
-    void GuiTimerCallback (int64_t, int) override {}
+    void GuiTimerCallback (const juce::Time&, int) override {}
     void PreAudioCallback () override {}
-    void RefreshFromCommand (int64_t) override {}
+    void RefreshFromCommand (const juce::Time&) override {}
     void ResetToDefault () override {}
     int count = 0;
 };

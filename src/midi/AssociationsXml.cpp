@@ -1,5 +1,7 @@
 #include "midi/AssociationsXml.h"
 
+#include "core/StringTools.h"
+
 #include <sys/stat.h>
 
 #include <unordered_set>
@@ -115,6 +117,30 @@ std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, Rea
         status = ReadStatus::ok;
 
     return xml;
+}
+
+juce::String ValueAttributeName ()
+{
+    auto* tools = StringTools::Instance ();
+    return tools != nullptr ? tools->GetValueAttributeName () : juce::String ();
+}
+
+juce::String GetChildValue (const juce::XmlElement& parent, const juce::String& tagName)
+{
+    auto* tools = StringTools::Instance ();
+    return tools != nullptr ? tools->GetChildValue (parent, tagName) : juce::String ();
+}
+
+void SetChildValue (juce::XmlElement& parent, const juce::String& tagName, const juce::String& value)
+{
+    if (auto* tools = StringTools::Instance ())
+        tools->SetChildValue (parent, tagName, value);
+}
+
+void RemoveChildElement (juce::XmlElement& parent, const juce::String& tagName)
+{
+    if (auto* tools = StringTools::Instance ())
+        tools->RemoveChildElement (parent, tagName);
 }
 
 const juce::XmlElement* FindChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)

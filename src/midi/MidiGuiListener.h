@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/GuiTimer.h"
 #include "engine/AudioCallbackClient.h"
-#include "midi/PendingCoreInterfaces.h"
 
 #include <juce_core/juce_core.h>
 
@@ -64,7 +64,7 @@ public:
     }
 
     /** Message thread: show the effect of an executed command. */
-    virtual void RefreshFromCommand (int64_t nowMs) = 0;
+    virtual void RefreshFromCommand (const juce::Time& now) = 0;
 
     /** Return the widget to its initial state. */
     virtual void ResetToDefault () = 0;

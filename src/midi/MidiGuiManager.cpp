@@ -106,7 +106,7 @@ template <typename Listener> void MidiGuiManager::Register (Bindings<Listener>& 
     table.listeners.add (listener);
 
     const auto stored = AssociationsXml::ParseKeyList (
-        StringTools::GetChildValue (*associationsXml, listener->GetSerializationName ()));
+        AssociationsXml::GetChildValue (*associationsXml, listener->GetSerializationName ()));
 
     for (auto key : stored.keys)
         Add (table, key, listener, false);
@@ -288,7 +288,7 @@ template <typename Listener> void MidiGuiManager::ServeLearnRequests (Bindings<L
     }
 }
 
-void MidiGuiManager::GuiTimerCallback (int64_t, int)
+void MidiGuiManager::GuiTimerCallback (const juce::Time&, int)
 {
     if (menuOpen)
         return;
@@ -431,9 +431,9 @@ template <typename Listener> void MidiGuiManager::SaveKeys (const Bindings<Liste
     const auto text = AssociationsXml::KeysToText (KeysOf (table, listener));
 
     if (text.isNotEmpty ())
-        StringTools::SetChildValue (*associationsXml, listener->GetSerializationName (), text);
+        AssociationsXml::SetChildValue (*associationsXml, listener->GetSerializationName (), text);
     else
-        StringTools::RemoveChildElement (*associationsXml, listener->GetSerializationName ());
+        AssociationsXml::RemoveChildElement (*associationsXml, listener->GetSerializationName ());
 
     StoreAssociations ();
 }

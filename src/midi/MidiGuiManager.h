@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/CallbackDisabler.h"
+#include "core/GuiTimer.h"
 #include "midi/MidiGuiHooks.h"
 #include "midi/MidiGuiListener.h"
 #include "midi/MidiInputCallbackManager.h"
 #include "midi/MidiKey.h"
-#include "midi/PendingCoreInterfaces.h"
 
 #include <juce_core/juce_core.h>
 
@@ -130,7 +131,7 @@ public:
 
     //==============================================================================
     // Learn menus (message thread)
-    void GuiTimerCallback (int64_t nowMs, int msSinceTimerCreated) override;
+    void GuiTimerCallback (const juce::Time& now, int msSinceTimerCreated) override;
 
     LearnMenu BuildLearnMenu (const CommandListener& listener) const;
     LearnMenu BuildLearnMenu (const ControlChangeListener& listener) const;

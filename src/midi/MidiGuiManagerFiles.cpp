@@ -39,7 +39,7 @@ bool MidiGuiManager::ExportAssociationsToFile (const juce::File& file)
     const auto addChild = [&root] (const MidiGuiListener* listener, const juce::String& keys)
     {
         if (keys.isNotEmpty ())
-            StringTools::SetChildValue (root, listener->GetSerializationName (), keys);
+            AssociationsXml::SetChildValue (root, listener->GetSerializationName (), keys);
     };
 
     for (auto* l : commands.listeners)
@@ -94,7 +94,7 @@ juce::String MidiGuiManager::ImportKeys (const juce::XmlElement& root, Bindings<
             continue;
 
         const auto list =
-            AssociationsXml::ParseKeyList (child->getStringAttribute (StringTools::GetValueAttributeName ()));
+            AssociationsXml::ParseKeyList (child->getStringAttribute (AssociationsXml::ValueAttributeName ()));
         const auto& name = listener->GetDisplayName ();
 
         for (auto key : list.keys)

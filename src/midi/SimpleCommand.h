@@ -52,10 +52,10 @@ public:
     }
 
     /** Message thread: refresh once after each block that executed. */
-    void GuiTimerCallback (int64_t nowMs, int) override
+    void GuiTimerCallback (const juce::Time& now, int) override
     {
         if (executed.exchange (false))
-            RefreshFromCommand (nowMs);
+            RefreshFromCommand (now);
     }
 
     bool HasExecuted () const noexcept { return executed.load (); }

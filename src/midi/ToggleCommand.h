@@ -64,14 +64,14 @@ public:
             Execute (record->kind, record->time);
     }
 
-    void GuiTimerCallback (int64_t nowMs, int) override
+    void GuiTimerCallback (const juce::Time& now, int) override
     {
         const bool current = state.load ();
 
         if (current != shownState)
         {
             shownState = current;
-            RefreshFromCommand (nowMs);
+            RefreshFromCommand (now);
         }
     }
 

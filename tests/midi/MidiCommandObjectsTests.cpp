@@ -39,13 +39,13 @@ TEST_F (SimpleCommandTest, MidiPressWinsOverMousePressInTheSameBlock)
 TEST_F (SimpleCommandTest, RefreshesOnceAfterEachExecutingBlock)
 {
     RecordingSimpleCommand command;
-    command.GuiTimerCallback (0, 0);
+    command.GuiTimerCallback (juce::Time (0), 0);
     EXPECT_EQ (command.refreshes, 0);
 
     command.TriggerFromMidi (5);
     command.PreAudioCallback ();
-    command.GuiTimerCallback (10, 10);
-    command.GuiTimerCallback (20, 20);
+    command.GuiTimerCallback (juce::Time (10), 10);
+    command.GuiTimerCallback (juce::Time (20), 20);
 
     EXPECT_EQ (command.refreshes, 1);
     EXPECT_FALSE (command.HasExecuted ());
@@ -99,17 +99,17 @@ TEST_F (ToggleCommandTest, ControlChangeValuesBecomeOnOrOff)
 TEST_F (ToggleCommandTest, RefreshesOnlyWhenTheStateChanged)
 {
     RecordingToggleCommand toggle;
-    toggle.GuiTimerCallback (0, 0);
+    toggle.GuiTimerCallback (juce::Time (0), 0);
     EXPECT_EQ (toggle.refreshes, 0);
 
     toggle.state = true;
-    toggle.GuiTimerCallback (1, 1);
-    toggle.GuiTimerCallback (2, 2);
+    toggle.GuiTimerCallback (juce::Time (1), 1);
+    toggle.GuiTimerCallback (juce::Time (2), 2);
     EXPECT_EQ (toggle.refreshes, 1);
     EXPECT_TRUE (toggle.shownState);
 
     toggle.state = false;
-    toggle.GuiTimerCallback (3, 3);
+    toggle.GuiTimerCallback (juce::Time (3), 3);
     EXPECT_EQ (toggle.refreshes, 2);
 }
 

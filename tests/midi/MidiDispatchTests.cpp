@@ -191,8 +191,8 @@ TEST_F (Dispatch, HeldOutWhileTheLogIsShown)
 
 TEST_F (Dispatch, RegistrationLoadsOnlyValidStoredKeys)
 {
-    settings.setValue (Texts::AssociationsKey (), "<" + Texts::AssociationsKey () +
-                                                      "><A v=\"9452544 abc 0 11536255 9452544 -5\"/></" +
+    settings.setValue (Texts::AssociationsKey (), "<" + Texts::AssociationsKey () + "><A " + Value () +
+                                                      "=\"9452544 abc 0 11536255 9452544 -5\"/></" +
                                                       Texts::AssociationsKey () + ">");
     manager = MakeManager ();
     RecordingCommandListener a ("A");
@@ -273,7 +273,7 @@ TEST_F (LearnMenus, MenuModelAndRemovalByChoice)
 
     a.learnRequested = true;
     hooks.result = 3;
-    manager->GuiTimerCallback (0, 0);
+    manager->GuiTimerCallback (juce::Time (0), 0);
 
     ASSERT_EQ (hooks.menus.size (), 1u);
     const auto& menu = hooks.menus[0];
@@ -286,7 +286,7 @@ TEST_F (LearnMenus, MenuModelAndRemovalByChoice)
     EXPECT_EQ (menu.items[2].text,
                Texts::LearnMenuRemovePrefix () + DescribeKey (cc7v127, true) + Texts::LearnMenuRemoveSuffix ());
     EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int>{note60, pc5}));
-    EXPECT_EQ (manager->GetAssociationsXml ().getChildByName ("A")->getStringAttribute ("v"), "9452544 12584192");
+    EXPECT_EQ (manager->GetAssociationsXml ().getChildByName ("A")->getStringAttribute (Value ()), "9452544 12584192");
     EXPECT_FALSE (a.learnRequested);
 }
 
@@ -299,7 +299,7 @@ TEST_F (LearnMenus, LearnChoiceOpensTheLogForTheListener)
     fader.learnRequested = mute.learnRequested = true;
     hooks.result = 1;
 
-    manager->GuiTimerCallback (0, 0);
+    manager->GuiTimerCallback (juce::Time (0), 0);
 
     EXPECT_EQ (hooks.learnTargets, (std::vector<MidiGuiListener*>{&fader, &mute}));
     ASSERT_EQ (hooks.menus.size (), 2u);
@@ -317,10 +317,10 @@ TEST_F (LearnMenus, TicksInsideTheModalMenuOpenNoFurtherMenu)
     {
         EXPECT_FALSE (a.learnRequested);
         b.learnRequested = true;
-        manager->GuiTimerCallback (1, 1); // the timer fires inside the modal loop
+        manager->GuiTimerCallback (juce::Time (1), 1); // the timer fires inside the modal loop
     };
 
-    manager->GuiTimerCallback (0, 0);
+    manager->GuiTimerCallback (juce::Time (0), 0);
     EXPECT_EQ (hooks.menus.size (), 2u); // b's menu after a's closed, not inside it
 }
 
@@ -336,7 +336,7 @@ TEST_F (LearnMenus, RemovalIsByKeyEvenWhenTheListChangedMeanwhile)
     hooks.result = 3; // "remove note 61" as shown
     hooks.whileShown = [&] { manager->RemoveCommandAssociation (note60, &a, true); };
 
-    manager->GuiTimerCallback (0, 0);
+    manager->GuiTimerCallback (juce::Time (0), 0);
     EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int>{note62}));
 }
 
@@ -349,7 +349,7 @@ TEST_F (LearnMenus, ListenerUnregisteredDuringTheMenuIsLeftAlone)
     hooks.result = 2;
     hooks.whileShown = [&] { manager->UnregisterCommandListener (&a); };
 
-    manager->GuiTimerCallback (0, 0);
+    manager->GuiTimerCallback (juce::Time (0), 0);
     EXPECT_TRUE (manager->GetAssociationsXml ().getChildByName ("A") != nullptr);
 }
 

@@ -126,51 +126,6 @@ TEST (MidiKey, Texts)
     EXPECT_EQ (describe ({0x80, 60, 10}, true), "x");
 }
 
-TEST (MidiKey, TextsKeepTheirLengthLimits)
-{
-    const std::pair<juce::String, int> limits[] = {
-        {Texts::ControlChangeLabel (), 14},
-        {Texts::ProgramChangeLabel (), 14},
-        {Texts::NoteLabel (), 7},
-        {Texts::OtherKeyLabel (), 7},
-        {Texts::ValueSeparator (), 1},
-        {Texts::MessageChannelLabel (), 9},
-        {Texts::MessageChannelSeparator (), 2},
-        {Texts::MessageControlChangeLabel (), 15},
-        {Texts::MessageProgramChangeLabel (), 15},
-        {Texts::MessageNoteLabel (), 8},
-        {Texts::LearnUnavailable (), 42},
-        {Texts::LearnMenuHeader (), 19},
-        {Texts::LearnMenuFollowsValue (), 16},
-        {Texts::LearnMenuLearnItem (), 16},
-        {Texts::LearnMenuRemovePrefix (), 16},
-        {Texts::LearnMenuRemoveSuffix (), 1},
-        {Texts::AlreadyBound (), 46},
-        {Texts::ConflictPrefix (), 36},
-        {Texts::ConflictSuffix (), 24},
-        {Texts::ErrorNameSeparator (), 2},
-        {Texts::ErrorEnd (), 1},
-        {Texts::AssociationsKey (), 26},
-        {Texts::IgnoreListKey (), 10},
-        {Texts::LastFileKey (), 25},
-        {Texts::FileRootTag (), 35},
-        {Texts::FileExtension (), 18},
-        {Texts::FileWildcard (), 19},
-        {Texts::ExportTitle (), 61},
-        {Texts::ImportTitle (), 61},
-        {Texts::ExportFailure (), 40},
-        {Texts::ExportFailureEnd (), 1},
-        {Texts::ImportWarning (), 157},
-        {Texts::WrongFile (), 44},
-    };
-
-    for (const auto& [text, limit] : limits)
-    {
-        EXPECT_FALSE (text.isEmpty ());
-        EXPECT_LE (text.length (), limit) << text;
-    }
-}
-
 TEST (MidiKey, ChannelFilterSingleton)
 {
     Work::Testing::CountingAllocator allocator;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/NowMs.h"
+#include "core/StringTools.h"
+#include "midi/AssociationsXml.h"
 #include "midi/MidiGuiManager.h"
 #include "midi/MidiTestListeners.h"
 #include "support/FakeMidiInputHub.h"
@@ -22,6 +24,13 @@ struct ManualClock
 class ManagerFixture : public WithAllocator
 {
 protected:
+    /** The string tools are made before the manager (a member) and go after it. */
+    struct StringToolsScope
+    {
+        StringToolsScope () { Work::StringTools::CreateInstance (); }
+        ~StringToolsScope () { Work::StringTools::DestroyInstance (); }
+    };
+
     ManagerFixture ()
     {
         ManualClock::now = -1000;
@@ -58,6 +67,9 @@ protected:
         return std::make_unique<MidiGuiManager> (nullptr, &settings, &callbackManager);
     }
 
+    static juce::String Value () { return AssociationsXml::ValueAttributeName (); }
+
+    StringToolsScope stringTools;
     Work::Testing::FakeMidiInputHub hub;
     Work::MidiInputCallbackManager callbackManager{0};
     juce::PropertySet settings;

@@ -29,7 +29,7 @@ public:
     }
 
     void Execute (int64_t timeMs) override { executions.push_back (timeMs); }
-    void RefreshFromCommand (int64_t) override { ++refreshes; }
+    void RefreshFromCommand (const juce::Time&) override { ++refreshes; }
     void ResetToDefault () override {}
 
     std::vector<int64_t> executions;
@@ -46,7 +46,7 @@ public:
     }
 
     void Execute (int32_t kind, int64_t timeMs) override { executions.push_back ({kind, timeMs}); }
-    void RefreshFromCommand (int64_t) override { ++refreshes; }
+    void RefreshFromCommand (const juce::Time&) override { ++refreshes; }
     void ResetToDefault () override {}
 
     std::vector<std::pair<int32_t, int64_t>> executions;
@@ -68,9 +68,9 @@ public:
         Log ();
     }
     void TriggerFromGui (int64_t timeMs) override { guiTriggers.push_back (timeMs); }
-    void GuiTimerCallback (int64_t, int) override {}
+    void GuiTimerCallback (const juce::Time&, int) override {}
     void PreAudioCallback () override {}
-    void RefreshFromCommand (int64_t) override {}
+    void RefreshFromCommand (const juce::Time&) override {}
     void ResetToDefault () override {}
 
     std::vector<int64_t> triggers, guiTriggers;
@@ -99,9 +99,9 @@ public:
         values.push_back (value);
         Log ();
     }
-    void GuiTimerCallback (int64_t, int) override {}
+    void GuiTimerCallback (const juce::Time&, int) override {}
     void PreAudioCallback () override {}
-    void RefreshFromCommand (int64_t) override {}
+    void RefreshFromCommand (const juce::Time&) override {}
     void ResetToDefault () override {}
 
     std::vector<int> values;
@@ -138,9 +138,9 @@ public:
         events.push_back (-1);
         Log ();
     }
-    void GuiTimerCallback (int64_t, int) override {}
+    void GuiTimerCallback (const juce::Time&, int) override {}
     void PreAudioCallback () override {}
-    void RefreshFromCommand (int64_t) override {}
+    void RefreshFromCommand (const juce::Time&) override {}
     void ResetToDefault () override {}
 
     std::vector<int> events;
