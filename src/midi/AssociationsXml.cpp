@@ -11,12 +11,22 @@ namespace Work::MidiCommands::AssociationsXml
 namespace
 {
 /** The value of a token of 1 to 8 decimal digits; -1 for anything else. */
-int64_t PlainDecimal (const juce::String& token)
+int64_t PlainDecimal (const char* start, const char* end) noexcept
 {
-    if (token.isEmpty () || token.length () > 8 || !token.containsOnly ("0123456789"))
+    if (end == start || end - start > 8)
         return -1;
 
-    return token.getLargeIntValue ();
+    int64_t value = 0;
+
+    for (auto* p = start; p != end; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return -1;
+
+        value = value * 10 + (*p - '0');
+    }
+
+    return value;
 }
 } // namespace
 
@@ -25,25 +35,26 @@ KeyList ParseKeyList (const juce::String& text, int maxKeys)
     KeyList list;
     std::unordered_set<MidiKey> seen;
 
-    for (int start = 0; start < text.length ();)
+    // One pass over the bytes: indexing a juce::String walks it from the start.
+    for (const char* p = text.toRawUTF8 ();;)
     {
-        int end = text.indexOfChar (start, ' ');
+        while (*p == ' ')
+            ++p;
 
-        if (end < 0)
-            end = text.length ();
+        if (*p == 0)
+            return list;
 
-        const auto token = text.substring (start, end);
-        start = end + 1;
+        const char* start = p;
 
-        if (token.isEmpty ())
-            continue;
+        while (*p != 0 && *p != ' ')
+            ++p;
 
-        const auto value = PlainDecimal (token);
+        const auto value = PlainDecimal (start, p);
 
         if (!IsValidKey (value))
         {
             if (list.invalid.size () < maxReportedEntries)
-                list.invalid.add (token.substring (0, 16));
+                list.invalid.add (juce::String::fromUTF8 (start, (int) (p - start)).substring (0, 16));
             else
                 ++list.skipped;
         }
@@ -55,8 +66,6 @@ KeyList ParseKeyList (const juce::String& text, int maxKeys)
                 ++list.skipped;
         }
     }
-
-    return list;
 }
 
 juce::String KeysToText (const juce::Array<int>& keys)
