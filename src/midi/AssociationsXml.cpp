@@ -83,13 +83,37 @@ juce::String KeysToText (const juce::Array<int>& keys)
     return text;
 }
 
-std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text)
+namespace
+{
+/** Whether the framework's parser can be given this text. Besides declarations (see
+    the header), processing instructions are refused everywhere but in the leading
+    XML declaration: one followed by text inside an element sends the parser into an
+    endless loop ("<a><??>x"). */
+bool IsSafeToParse (const juce::String& text)
 {
     if (text.getNumBytesAsUTF8 () > (size_t) maxDocumentBytes || text.containsIgnoreCase ("<!DOCTYPE") ||
         text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
+        return false;
 
-    return juce::parseXML (text);
+    auto rest = text.trimStart ();
+
+    if (rest.startsWith ("<?xml"))
+    {
+        const int end = rest.indexOf ("?>");
+
+        if (end < 0)
+            return false;
+
+        rest = rest.substring (end + 2);
+    }
+
+    return !rest.contains ("<?");
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text)
+{
+    return IsSafeToParse (text) ? juce::parseXML (text) : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, ReadStatus& status)

@@ -106,7 +106,8 @@ protected:
         return "<" + tag + " " + Value () + "=\"" + keys + "\"/>";
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("midi", "");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("midi-test-" + juce::Uuid ().toString ());
     RecordingCommandListener a{"A"}, b{"B"};
     RecordingSlider slider{"V", true};
     RecordingToggleListener toggle{"T"};
