@@ -117,6 +117,8 @@ public:
 
     void SetMidiLearnMode (bool on);
 
+    juce::AudioDeviceManager* GetAudioDeviceManager () const noexcept { return deviceManager; }
+
     void SetDisabledMessageClient (MidiCallbackDisablerMessageClient* client) noexcept { disabledClient = client; }
     void SetNotificationClient (MidiInputCallbackNotificationClient* client) noexcept { notificationClient = client; }
 

@@ -63,7 +63,7 @@ juce::String DescribeKey (MidiKey key, bool withValue)
 {
     const int number = (int) ((key >> 8) & 0xFF);
 
-    switch ((key >> 16) & 0xFF)
+    switch ((key >> 16) & 0xF0) // a stored key may carry a channel nibble
     {
         case controlChangeType:
         {
