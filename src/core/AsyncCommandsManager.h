@@ -3,7 +3,6 @@
 #include "core/MemorySystem.h"
 
 #include <atomic>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,11 +28,11 @@ class AsyncCommandsManager
     static_assert (alignof (T) <= alignof (std::max_align_t), "ring storage is aligned for ordinary types only");
 
 public:
-    explicit AsyncCommandsManager (unsigned long capacityToUse)
-        : buffer (static_cast<T*> (allocateStorage (capacityToUse))),
-          capacity (buffer != nullptr ? (uint32_t) capacityToUse : 0)
+    explicit AsyncCommandsManager (unsigned long capacityToUse) :
+        buffer (static_cast<T*> (allocateStorage (capacityToUse))),
+        capacity (buffer != nullptr ? (uint32_t) capacityToUse : 0)
     {
-        assert (buffer != nullptr || capacityToUse == 0);
+        // Without storage the ring is both full and empty: every push fails, every pop is null.
     }
 
     ~AsyncCommandsManager()

@@ -52,19 +52,15 @@ private:
     friend class ScopedCallback;
     friend class ScopedDisable;
 
-    std::atomic<int32_t> disableCount{0};
-    std::atomic<int32_t> callbackRunning{0};
+    std::atomic<int32_t> disableCount { 0 };
+    std::atomic<int32_t> callbackRunning { 0 };
 };
 
 /** Real-time side: made at the top of every callback. Never waits. */
 class ScopedCallback
 {
 public:
-    explicit ScopedCallback (Manager& managerToUse) noexcept
-        : allowed (enter (managerToUse))
-        , manager (managerToUse)
-    {
-    }
+    explicit ScopedCallback (Manager& managerToUse) noexcept : allowed (enter (managerToUse)), manager (managerToUse) {}
 
     ~ScopedCallback() { manager.callbackRunning.fetch_add (-1); }
 
@@ -92,8 +88,7 @@ private:
 class ScopedDisable
 {
 public:
-    explicit ScopedDisable (Manager& managerToUse) noexcept
-        : manager (managerToUse)
+    explicit ScopedDisable (Manager& managerToUse) noexcept : manager (managerToUse)
     {
         manager.disableCount.fetch_add (1);
 

@@ -4,11 +4,7 @@
 
 namespace Work
 {
-GuiTimer::GuiTimer (int intervalMsToUse)
-    : intervalMs (intervalMsToUse)
-    , startTimeMs (NowMs())
-{
-}
+GuiTimer::GuiTimer (int intervalMsToUse) : intervalMs (intervalMsToUse), startTimeMs (NowMs()) {}
 
 GuiTimer::~GuiTimer() { stopTimer(); }
 

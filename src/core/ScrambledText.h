@@ -35,7 +35,8 @@ namespace Work
         char text[noMainLoopText.storedSize];
         PostTextMessage (noMainLoopText.UnscrambleInto (text));
 */
-template <int textLength> struct ScrambledText
+template <int textLength>
+struct ScrambledText
 {
     static_assert (textLength >= 0 && textLength <= 255, "a stored text holds at most 255 bytes");
 
@@ -52,7 +53,8 @@ template <int textLength> struct ScrambledText
 
     /** Unscrambles into the caller's buffer without allocating and returns it as a
         zero-terminated UTF-8 text. Any thread. */
-    template <size_t bufferSize> const char* UnscrambleInto (char (&buffer)[bufferSize]) const noexcept
+    template <size_t bufferSize>
+    const char* UnscrambleInto (char (&buffer)[bufferSize]) const noexcept
     {
         static_assert (bufferSize >= (size_t) storedSize, "the buffer needs room for the stored bytes");
         CopyBytes (buffer, stored, (uint32_t) storedSize);
@@ -64,7 +66,8 @@ template <int textLength> struct ScrambledText
 /** Unscrambles a copy of a stored text into a juce::String (used by ScrambledText). */
 juce::String UnscrambleToString (const uint8_t* stored, int storedSize);
 
-template <int textLength> juce::String ScrambledText<textLength>::ToString() const
+template <int textLength>
+juce::String ScrambledText<textLength>::ToString() const
 {
     return UnscrambleToString (stored, storedSize);
 }
@@ -81,7 +84,7 @@ consteval ScrambledText<(int) literalSize - 1> ScrambleText (const char (&text)[
     for (int i = 0; i < length; ++i)
         seed = (uint8_t) (seed * 31 + (uint8_t) text[i]);
 
-    ScrambledText<length> result{};
+    ScrambledText<length> result {};
     result.stored[0] = seed;
     result.stored[1] = (uint8_t) (seed + length + 51);
 

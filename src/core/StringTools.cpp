@@ -43,7 +43,7 @@ juce::String& StringTools::GetValueAttributeName()
 juce::XmlElement* StringTools::FindChildElement (const juce::XmlElement& parent, const juce::String& tagName)
 {
     for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        if (! child->isTextElement() && child->getTagName() == tagName)
+        if (!child->isTextElement() && child->getTagName() == tagName)
             return child;
 
     return nullptr;

@@ -126,16 +126,17 @@ TEST_F (RingTest, TwoThreadsPassASequenceWithoutLossOrReordering)
     constexpr int64_t total = 1000000;
     AsyncCommandsManager<Record> ring (64);
 
-    std::thread producer ([&]
-    {
-        for (int64_t n = 0; n < total;)
+    std::thread producer (
+        [&]
         {
-            if (ring.RegisterCommand (makeRecord (n)))
-                ++n;
-            else
-                std::this_thread::yield();
-        }
-    });
+            for (int64_t n = 0; n < total;)
+            {
+                if (ring.RegisterCommand (makeRecord (n)))
+                    ++n;
+                else
+                    std::this_thread::yield();
+            }
+        });
 
     int64_t expected = 0;
     while (expected < total)

@@ -27,61 +27,61 @@ TEST (CallbackDisabler, HoldsKeepTheCallbackOutUntilAllAreReleased)
     };
 
     const Case cases[] = {
-        {"no hold", [] (Manager& m) { return callbackAllowed (m); }, true},
-        {"disable",
-         [] (Manager& m)
-         {
-             m.Disable();
-             return callbackAllowed (m);
-         },
-         false},
-        {"disable then enable",
-         [] (Manager& m)
-         {
-             m.Disable();
-             m.Enable();
-             return callbackAllowed (m);
-         },
-         true},
-        {"disable and scoped disable",
-         [] (Manager& m)
-         {
-             m.Disable();
-             {
-                 ScopedDisable hold (m);
-             }
-             return callbackAllowed (m);
-         },
-         false},
-        {"scoped disable inside disable, disable released first",
-         [] (Manager& m)
-         {
-             m.Disable();
-             ScopedDisable hold (m);
-             m.Enable();
-             return callbackAllowed (m);
-         },
-         false},
-        {"scoped disable and disable both released",
-         [] (Manager& m)
-         {
-             m.Disable();
-             {
-                 ScopedDisable hold (m);
-             }
-             m.Enable();
-             return callbackAllowed (m);
-         },
-         true},
-        {"two disables, one enable",
-         [] (Manager& m)
-         {
-             m.Disable();
-             m.Disable();
-             m.Enable();
-             return callbackAllowed (m);
-         },
-         false},
+        { "no hold", [] (Manager& m) { return callbackAllowed (m); }, true },
+        { "disable",
+          [] (Manager& m)
+          {
+              m.Disable();
+              return callbackAllowed (m);
+          },
+          false },
+        { "disable then enable",
+          [] (Manager& m)
+          {
+              m.Disable();
+              m.Enable();
+              return callbackAllowed (m);
+          },
+          true },
+        { "disable and scoped disable",
+          [] (Manager& m)
+          {
+              m.Disable();
+              {
+                  ScopedDisable hold (m);
+              }
+              return callbackAllowed (m);
+          },
+          false },
+        { "scoped disable inside disable, disable released first",
+          [] (Manager& m)
+          {
+              m.Disable();
+              ScopedDisable hold (m);
+              m.Enable();
+              return callbackAllowed (m);
+          },
+          false },
+        { "scoped disable and disable both released",
+          [] (Manager& m)
+          {
+              m.Disable();
+              {
+                  ScopedDisable hold (m);
+              }
+              m.Enable();
+              return callbackAllowed (m);
+          },
+          true },
+        { "two disables, one enable",
+          [] (Manager& m)
+          {
+              m.Disable();
+              m.Disable();
+              m.Enable();
+              return callbackAllowed (m);
+          },
+          false },
     };
 
     for (const auto& c : cases)

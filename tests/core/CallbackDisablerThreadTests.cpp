@@ -17,15 +17,15 @@ namespace
 class BlockedCallback
 {
 public:
-    explicit BlockedCallback (Manager& manager)
-        : thread (
-              [this, &manager]
-              {
-                  ScopedCallback callback (manager);
-                  allowed = callback.allowed;
-                  inside.count_down();
-                  release.wait();
-              })
+    explicit BlockedCallback (Manager& manager) :
+        thread (
+            [this, &manager]
+            {
+                ScopedCallback callback (manager);
+                allowed = callback.allowed;
+                inside.count_down();
+                release.wait();
+            })
     {
         inside.wait();
     }
@@ -34,7 +34,7 @@ public:
 
     void Leave()
     {
-        if (! thread.joinable())
+        if (!thread.joinable())
             return;
 
         release.count_down();
@@ -44,7 +44,7 @@ public:
     bool allowed = false;
 
 private:
-    std::latch inside{1}, release{1};
+    std::latch inside { 1 }, release { 1 };
     std::thread thread;
 };
 
@@ -52,14 +52,14 @@ private:
 class DisablingThread
 {
 public:
-    explicit DisablingThread (Manager& manager)
-        : thread (
-              [this, &manager]
-              {
-                  ScopedDisable hold (manager);
-                  holding = true;
-                  release.wait();
-              })
+    explicit DisablingThread (Manager& manager) :
+        thread (
+            [this, &manager]
+            {
+                ScopedDisable hold (manager);
+                holding = true;
+                release.wait();
+            })
     {
     }
 
@@ -73,13 +73,13 @@ public:
 
     void WaitUntilHolding() const
     {
-        while (! holding.load())
+        while (!holding.load())
             std::this_thread::yield();
     }
 
 private:
-    std::atomic<bool> holding{false};
-    std::latch release{1};
+    std::atomic<bool> holding { false };
+    std::latch release { 1 };
     std::thread thread;
 };
 
@@ -132,13 +132,13 @@ TEST (CallbackDisablerThreads, WorkIsFrozenWhileAHoldIsInForce)
     // changed value here and as a data race under ThreadSanitizer.
     Manager manager;
     int64_t work = 0;
-    std::atomic<int64_t> callsDone{0};
-    std::atomic<bool> stop{false};
+    std::atomic<int64_t> callsDone { 0 };
+    std::atomic<bool> stop { false };
 
     std::thread realTime (
         [&]
         {
-            while (! stop.load())
+            while (!stop.load())
             {
                 ScopedCallback callback (manager);
 

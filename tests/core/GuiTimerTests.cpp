@@ -28,11 +28,7 @@ struct FakeClock
 /** Writes its name into a shared log when called, then runs an optional action. */
 struct LoggingClient : GuiTimerClient
 {
-    LoggingClient (std::string nameToUse, std::string& logToUse)
-        : name (std::move (nameToUse))
-        , log (logToUse)
-    {
-    }
+    LoggingClient (std::string nameToUse, std::string& logToUse) : name (std::move (nameToUse)), log (logToUse) {}
 
     void GuiTimerCallback (const juce::Time& now, int ms) override
     {
@@ -129,18 +125,18 @@ TEST (GuiTimer, ClientsMayChangeTheListDuringATick)
     };
 
     const Case cases[] = {
-        {"removes itself", "ABC", 'A', removes ({0}), "ABC", "BC"},
-        {"removes a later client", "ABC", 'A', removes ({1}), "AC", "AC"},
-        {"removes an earlier client", "ABC", 'B', removes ({0}), "ABC", "BC"},
-        {"last removes every client", "ABC", 'C', removes ({0, 1, 2}), "ABC", ""},
-        {"removes the first of a duplicate", "ABA", 'B', removes ({0}), "ABA", "BA"},
-        {"adds a client", "AB", 'A', [] (GuiTimer& t, LoggingClient* c) { t.AddClient (&c[3]); }, "ABD", "ABD"},
+        { "removes itself", "ABC", 'A', removes ({ 0 }), "ABC", "BC" },
+        { "removes a later client", "ABC", 'A', removes ({ 1 }), "AC", "AC" },
+        { "removes an earlier client", "ABC", 'B', removes ({ 0 }), "ABC", "BC" },
+        { "last removes every client", "ABC", 'C', removes ({ 0, 1, 2 }), "ABC", "" },
+        { "removes the first of a duplicate", "ABA", 'B', removes ({ 0 }), "ABA", "BA" },
+        { "adds a client", "AB", 'A', [] (GuiTimer& t, LoggingClient* c) { t.AddClient (&c[3]); }, "ABD", "ABD" },
     };
 
     for (const auto& c : cases)
     {
         std::string log;
-        LoggingClient clients[] = {{"A", log}, {"B", log}, {"C", log}, {"D", log}};
+        LoggingClient clients[] = { { "A", log }, { "B", log }, { "C", log }, { "D", log } };
         GuiTimer timer (15);
 
         for (const char* p = c.listedClients; *p != 0; ++p)
@@ -150,7 +146,7 @@ TEST (GuiTimer, ClientsMayChangeTheListDuringATick)
         bool done = false;
         actor.action = [&]
         {
-            if (! done)
+            if (!done)
                 c.action (timer, clients);
             done = true;
         };

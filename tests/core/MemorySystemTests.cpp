@@ -26,7 +26,8 @@ void expectOnlyRangeChanged (const uint8_t* buffer, size_t size, ByteRange r, ui
     for (size_t i = 0; i < size; ++i)
     {
         const bool within = i >= r.offset && i < r.offset + r.count;
-        EXPECT_EQ (buffer[i], within ? inside : canary) << "byte " << i << " offset " << r.offset << " count " << r.count;
+        EXPECT_EQ (buffer[i], within ? inside : canary)
+            << "byte " << i << " offset " << r.offset << " count " << r.count;
     }
 }
 } // namespace

@@ -16,7 +16,7 @@ namespace
 /** The stored form written out independently of the program's scrambler. */
 std::vector<uint8_t> scramble (const std::string& text, uint8_t seed)
 {
-    std::vector<uint8_t> bytes{seed, (uint8_t) (seed + text.size() + 51)};
+    std::vector<uint8_t> bytes { seed, (uint8_t) (seed + text.size() + 51) };
 
     for (unsigned char c : text)
         bytes.push_back ((uint8_t) (bytes.back() + c + 51));
@@ -31,7 +31,7 @@ constexpr auto accented = ScrambleText<8> ("Grüße");
 
 TEST (UnscrambleString, RoundTripsEveryStartByte)
 {
-    const std::string texts[] = {"", "a", std::string (255, 'z'), "Grüße, Zoë", "line\nbreak 0123"};
+    const std::string texts[] = { "", "a", std::string (255, 'z'), "Grüße, Zoë", "line\nbreak 0123" };
 
     for (const auto& text : texts)
     {

@@ -25,8 +25,8 @@ protected:
     StringTools& tools() const { return *StringTools::Instance(); }
 
     Testing::CountingAllocator allocator;
-    Testing::ScopedGlobalAllocator scope{allocator};
-    juce::XmlElement root{"root"};
+    Testing::ScopedGlobalAllocator scope { allocator };
+    juce::XmlElement root { "root" };
 };
 } // namespace
 
@@ -39,17 +39,17 @@ TEST (StringToolsParse, ParseIntegerList)
     };
 
     const Case cases[] = {
-        {"", {}},
-        {"7", {7}},
-        {"3 1 3", {3, 1}},
-        {"1  2", {1, 2}},
-        {"a b", {0}},
-        {" 5", {5}},
-        {"1 ", {1}},
-        {"-4 4", {-4, 4}},
-        {"+5 -0", {5, 0}},
-        {"144 176 144 0 12x", {144, 176, 0, 12}},
-        {"  ", {}},
+        { "", {} },
+        { "7", { 7 } },
+        { "3 1 3", { 3, 1 } },
+        { "1  2", { 1, 2 } },
+        { "a b", { 0 } },
+        { " 5", { 5 } },
+        { "1 ", { 1 } },
+        { "-4 4", { -4, 4 } },
+        { "+5 -0", { 5, 0 } },
+        { "144 176 144 0 12x", { 144, 176, 0, 12 } },
+        { "  ", {} },
     };
 
     for (const auto& c : cases)
@@ -99,7 +99,7 @@ TEST_F (StringToolsTest, SetChildValueUpdatesTheFirstMatchOrAppends)
     tools().SetChildValue (root, "Play", "3");
     tools().SetChildValue (root, "play", "4");
 
-    EXPECT_EQ (tagsOf (root), juce::StringArray ({"Play=3", "Stop=2", "play=4"}));
+    EXPECT_EQ (tagsOf (root), juce::StringArray ({ "Play=3", "Stop=2", "play=4" }));
     EXPECT_EQ (tools().GetChildValue (root, "Play"), "3");
     EXPECT_EQ (tools().GetChildValue (root, "play"), "4");
     EXPECT_EQ (tools().GetChildValue (root, "PLAY"), "");
@@ -121,11 +121,11 @@ TEST_F (StringToolsTest, RemoveChildElementRemovesOnlyTheFirstExactMatch)
     root.createNewChildElement ("Rec")->setAttribute (tools().GetValueAttributeName(), "c");
 
     tools().RemoveChildElement (root, "Rec");
-    EXPECT_EQ (tagsOf (root), juce::StringArray ({"rec=b", "Rec=c"}));
+    EXPECT_EQ (tagsOf (root), juce::StringArray ({ "rec=b", "Rec=c" }));
 
     tools().RemoveChildElement (root, "REC");
     tools().RemoveChildElement (root, "Absent");
-    EXPECT_EQ (tagsOf (root), juce::StringArray ({"rec=b", "Rec=c"}));
+    EXPECT_EQ (tagsOf (root), juce::StringArray ({ "rec=b", "Rec=c" }));
 
     EXPECT_EQ (StringTools::FindChildElement (root, "Rec"), root.getChildElement (1));
 }

@@ -41,8 +41,7 @@ private:
 class ScopedGlobalAllocator
 {
 public:
-    explicit ScopedGlobalAllocator (MemorySystem::Allocator& allocator)
-        : previous (MemorySystem::globalAllocator)
+    explicit ScopedGlobalAllocator (MemorySystem::Allocator& allocator) : previous (MemorySystem::globalAllocator)
     {
         MemorySystem::globalAllocator = &allocator;
     }
