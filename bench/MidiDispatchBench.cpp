@@ -16,9 +16,9 @@ public:
     void TriggerFromMidi (int64_t) override { ++count; }
     void TriggerFromGui (int64_t) override {}
     void GuiTimerCallback (const juce::Time&, int) override {}
-    void PreAudioCallback () override {}
+    void PreAudioCallback() override {}
     void RefreshFromCommand (const juce::Time&) override {}
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
     int count = 0;
 };
 
@@ -28,9 +28,9 @@ public:
     using ControlChangeListener::ControlChangeListener;
     void SetValueFromMidi (int value) override { last = value; }
     void GuiTimerCallback (const juce::Time&, int) override {}
-    void PreAudioCallback () override {}
+    void PreAudioCallback() override {}
     void RefreshFromCommand (const juce::Time&) override {}
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
     int last = 0;
 };
 
@@ -42,9 +42,9 @@ public:
     void ControlChangeFromMidi (int64_t, int) override { ++count; }
     void ToggleFromMidi (int64_t) override { ++count; }
     void GuiTimerCallback (const juce::Time&, int) override {}
-    void PreAudioCallback () override {}
+    void PreAudioCallback() override {}
     void RefreshFromCommand (const juce::Time&) override {}
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
     int count = 0;
 };
 
@@ -64,21 +64,19 @@ void MidiDispatch (benchmark::State& state)
     for (int i = 0; i < 100; ++i)
     {
         commands.push_back (std::make_unique<BenchCommand> ("Command " + juce::String (i), false));
-        manager.RegisterCommandListener (commands.back ().get ());
-        manager.AddCommandAssociation ((int) ((0x90u << 16) | ((unsigned) i << 8)), commands.back ().get (), false);
+        manager.RegisterCommandListener (commands.back().get());
+        manager.AddCommandAssociation ((int) ((0x90u << 16) | ((unsigned) i << 8)), commands.back().get(), false);
     }
 
     for (int i = 0; i < 50; ++i)
     {
         sliders.push_back (std::make_unique<BenchSlider> ("Slider " + juce::String (i), true));
-        manager.RegisterControlChangeListener (sliders.back ().get ());
-        manager.AddControlChangeAssociation ((int) ((0xB0u << 16) | ((unsigned) i << 8)), sliders.back ().get (),
-                                             false);
+        manager.RegisterControlChangeListener (sliders.back().get());
+        manager.AddControlChangeAssociation ((int) ((0xB0u << 16) | ((unsigned) i << 8)), sliders.back().get(), false);
 
         toggles.push_back (std::make_unique<BenchToggle> ("Toggle " + juce::String (i), true, i % 2 == 0));
-        manager.RegisterToggleListener (toggles.back ().get ());
-        manager.AddToggleAssociation ((int) ((0xB0u << 16) | ((unsigned) (i + 50) << 8)), toggles.back ().get (),
-                                      false);
+        manager.RegisterToggleListener (toggles.back().get());
+        manager.AddToggleAssociation ((int) ((0xB0u << 16) | ((unsigned) (i + 50) << 8)), toggles.back().get(), false);
     }
 
     juce::Array<int> ignored;

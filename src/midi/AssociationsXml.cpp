@@ -36,7 +36,7 @@ KeyList ParseKeyList (const juce::String& text, int maxKeys)
     std::unordered_set<MidiKey> seen;
 
     // One pass over the bytes: indexing a juce::String walks it from the start.
-    for (const char* p = text.toRawUTF8 ();;)
+    for (const char* p = text.toRawUTF8();;)
     {
         while (*p == ' ')
             ++p;
@@ -53,14 +53,14 @@ KeyList ParseKeyList (const juce::String& text, int maxKeys)
 
         if (!IsValidKey (value))
         {
-            if (list.invalid.size () < maxReportedEntries)
+            if (list.invalid.size() < maxReportedEntries)
                 list.invalid.add (juce::String::fromUTF8 (start, (int) (p - start)).substring (0, 16));
             else
                 ++list.skipped;
         }
         else if (seen.insert ((MidiKey) value).second)
         {
-            if (list.keys.size () < maxKeys)
+            if (list.keys.size() < maxKeys)
                 list.keys.add ((MidiKey) value);
             else
                 ++list.skipped;
@@ -74,7 +74,7 @@ juce::String KeysToText (const juce::Array<int>& keys)
 
     for (auto key : keys)
     {
-        if (text.isNotEmpty ())
+        if (text.isNotEmpty())
             text << ' ';
 
         text << key;
@@ -91,11 +91,11 @@ namespace
     endless loop ("<a><??>x"). */
 bool IsSafeToParse (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8 () > (size_t) maxDocumentBytes || text.containsIgnoreCase ("<!DOCTYPE") ||
+    if (text.getNumBytesAsUTF8() > (size_t) maxDocumentBytes || text.containsIgnoreCase ("<!DOCTYPE") ||
         text.containsIgnoreCase ("<!ENTITY"))
         return false;
 
-    auto rest = text.trimStart ();
+    auto rest = text.trimStart();
 
     if (rest.startsWith ("<?xml"))
     {
@@ -123,7 +123,7 @@ std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, Rea
     };
 
     // Only regular files: a FIFO or a device would block the message thread.
-    if (::stat (file.getFullPathName ().toRawUTF8 (), &info) != 0 || !S_ISREG (info.st_mode))
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
     {
         status = ReadStatus::missing;
         return nullptr;
@@ -136,7 +136,7 @@ std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, Rea
 
     juce::FileInputStream stream (file);
 
-    if (!stream.openedOk ())
+    if (!stream.openedOk())
         return nullptr;
 
     juce::MemoryBlock data;
@@ -144,7 +144,7 @@ std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, Rea
     if (stream.readIntoMemoryBlock (data, maxDocumentBytes + 1) > (size_t) maxDocumentBytes)
         return nullptr;
 
-    auto xml = ParseXmlSafely (juce::String::createStringFromData (data.getData (), (int) data.getSize ()));
+    auto xml = ParseXmlSafely (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
 
     if (xml != nullptr)
         status = ReadStatus::ok;
@@ -152,34 +152,34 @@ std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, Rea
     return xml;
 }
 
-juce::String ValueAttributeName ()
+juce::String ValueAttributeName()
 {
-    auto* tools = StringTools::Instance ();
-    return tools != nullptr ? tools->GetValueAttributeName () : juce::String ();
+    auto* tools = StringTools::Instance();
+    return tools != nullptr ? tools->GetValueAttributeName() : juce::String();
 }
 
 juce::String GetChildValue (const juce::XmlElement& parent, const juce::String& tagName)
 {
-    auto* tools = StringTools::Instance ();
-    return tools != nullptr ? tools->GetChildValue (parent, tagName) : juce::String ();
+    auto* tools = StringTools::Instance();
+    return tools != nullptr ? tools->GetChildValue (parent, tagName) : juce::String();
 }
 
 void SetChildValue (juce::XmlElement& parent, const juce::String& tagName, const juce::String& value)
 {
-    if (auto* tools = StringTools::Instance ())
+    if (auto* tools = StringTools::Instance())
         tools->SetChildValue (parent, tagName, value);
 }
 
 void RemoveChildElement (juce::XmlElement& parent, const juce::String& tagName)
 {
-    if (auto* tools = StringTools::Instance ())
+    if (auto* tools = StringTools::Instance())
         tools->RemoveChildElement (parent, tagName);
 }
 
 const juce::XmlElement* FindChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)
 {
-    for (auto* child : parent.getChildIterator ())
-        if (child->getTagName ().equalsIgnoreCase (tagName))
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tagName))
             return child;
 
     return nullptr;

@@ -52,7 +52,7 @@ std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, Rea
 
 /** The value attribute's name and the exact-tag child operations of the string tools;
     nothing is read or written when the core services have no string tools. */
-juce::String ValueAttributeName ();
+juce::String ValueAttributeName();
 juce::String GetChildValue (const juce::XmlElement& parent, const juce::String& tagName);
 void SetChildValue (juce::XmlElement& parent, const juce::String& tagName, const juce::String& value);
 void RemoveChildElement (juce::XmlElement& parent, const juce::String& tagName);

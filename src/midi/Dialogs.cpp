@@ -9,7 +9,7 @@ Dialogs* dialogsInstance = nullptr;
 
 void Dialogs::SetInstance (Dialogs* dialogs) noexcept { dialogsInstance = dialogs; }
 
-Dialogs* Dialogs::GetInstance () noexcept { return dialogsInstance; }
+Dialogs* Dialogs::GetInstance() noexcept { return dialogsInstance; }
 
 void Dialogs::Message (const juce::String& title, const juce::String& message)
 {

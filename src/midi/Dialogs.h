@@ -21,7 +21,7 @@ public:
         no = 2
     };
 
-    virtual ~Dialogs () = default;
+    virtual ~Dialogs() = default;
 
     /** A box with no icon, the text as its title, an empty message and an "ok" button. */
     virtual void ShowMessage (const juce::String& title, const juce::String& message) = 0;
@@ -37,7 +37,7 @@ public:
                                    juce::File& chosen) = 0;
 
     static void SetInstance (Dialogs* dialogs) noexcept;
-    static Dialogs* GetInstance () noexcept;
+    static Dialogs* GetInstance() noexcept;
 
     static void Message (const juce::String& title, const juce::String& message = {});
     static Answer Ask (const juce::String& title);

@@ -9,5 +9,5 @@ MidiGuiHooks* hooksInstance = nullptr;
 
 void MidiGuiHooks::SetInstance (MidiGuiHooks* hooks) noexcept { hooksInstance = hooks; }
 
-MidiGuiHooks* MidiGuiHooks::GetInstance () noexcept { return hooksInstance; }
+MidiGuiHooks* MidiGuiHooks::GetInstance() noexcept { return hooksInstance; }
 } // namespace Work::MidiCommands

@@ -37,7 +37,7 @@ struct LearnMenu
 class MidiGuiHooks
 {
 public:
-    virtual ~MidiGuiHooks () = default;
+    virtual ~MidiGuiHooks() = default;
 
     /** Shows the menu attached to owner (or at the mouse when null) and returns the
         chosen item's ID, or 0. */
@@ -48,6 +48,6 @@ public:
     virtual void LearnToggleFromMidiLog (ToggleListener& listener) = 0;
 
     static void SetInstance (MidiGuiHooks* hooks) noexcept;
-    static MidiGuiHooks* GetInstance () noexcept;
+    static MidiGuiHooks* GetInstance() noexcept;
 };
 } // namespace Work::MidiCommands

@@ -25,10 +25,10 @@ juce::String MidiGuiSerializationName::MakeSerializationName (const juce::String
 
     juce::String name;
 
-    for (auto p = replaced.getCharPointer (); !p.isEmpty (); ++p)
+    for (auto p = replaced.getCharPointer(); !p.isEmpty(); ++p)
         name << juce::String::charToString (IsNameCharacter (*p) ? *p : (juce::juce_wchar) '_');
 
-    if (name.isEmpty () || !IsNameStartCharacter (name[0]))
+    if (name.isEmpty() || !IsNameStartCharacter (name[0]))
         name = "_" + name;
 
     return name;
@@ -41,18 +41,18 @@ void MidiGuiListener::HandleLearnClick (bool rightButtonDown, bool commandKeyDow
     else if (learnModeEnabled)
         learnRequested = true;
     else
-        Dialogs::Message (Texts::LearnUnavailable ());
+        Dialogs::Message (Texts::LearnUnavailable());
 }
 
 void CommandListener::HandleMouseDown (bool rightButtonDown, bool commandKeyDown)
 {
     HandleLearnClick (rightButtonDown, commandKeyDown,
-                      [] (MidiGuiListener& l) { static_cast<CommandListener&> (l).TriggerFromGui (NowMs ()); });
+                      [] (MidiGuiListener& l) { static_cast<CommandListener&> (l).TriggerFromGui (NowMs()); });
 }
 
 void ToggleListener::HandleMouseDown (bool rightButtonDown, bool commandKeyDown)
 {
     HandleLearnClick (rightButtonDown, commandKeyDown,
-                      [] (MidiGuiListener& l) { static_cast<ToggleListener&> (l).ToggleFromGui (NowMs ()); });
+                      [] (MidiGuiListener& l) { static_cast<ToggleListener&> (l).ToggleFromGui (NowMs()); });
 }
 } // namespace Work::MidiCommands

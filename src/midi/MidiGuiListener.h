@@ -23,8 +23,8 @@ namespace Work::MidiCommands
 class MidiGuiSerializationName
 {
 public:
-    explicit MidiGuiSerializationName (const juce::String& displayName)
-        : serializationName (MakeSerializationName (displayName))
+    explicit MidiGuiSerializationName (const juce::String& displayName) :
+        serializationName (MakeSerializationName (displayName))
     {
     }
 
@@ -33,7 +33,7 @@ public:
         not start one. */
     static juce::String MakeSerializationName (const juce::String& displayName);
 
-    const juce::String& GetSerializationName () const noexcept { return serializationName; }
+    const juce::String& GetSerializationName() const noexcept { return serializationName; }
 
 private:
     juce::String serializationName;
@@ -55,11 +55,8 @@ public:
         valueKind = 1
     };
 
-    MidiGuiListener (const juce::String& name, Kind listenerKind, bool isShareable)
-        : MidiGuiSerializationName (name)
-        , displayName (name)
-        , kind (listenerKind)
-        , shareable (isShareable)
+    MidiGuiListener (const juce::String& name, Kind listenerKind, bool isShareable) :
+        MidiGuiSerializationName (name), displayName (name), kind (listenerKind), shareable (isShareable)
     {
     }
 
@@ -67,9 +64,9 @@ public:
     virtual void RefreshFromCommand (const juce::Time& now) = 0;
 
     /** Return the widget to its initial state. */
-    virtual void ResetToDefault () = 0;
+    virtual void ResetToDefault() = 0;
 
-    const juce::String& GetDisplayName () const noexcept { return displayName; }
+    const juce::String& GetDisplayName() const noexcept { return displayName; }
 
     const juce::String displayName;
     juce::Component* owner = nullptr;
@@ -92,10 +89,7 @@ private:
 class CommandListener : public MidiGuiListener
 {
 public:
-    CommandListener (const juce::String& name, bool isShareable)
-        : MidiGuiListener (name, commandKind, isShareable)
-    {
-    }
+    CommandListener (const juce::String& name, bool isShareable) : MidiGuiListener (name, commandKind, isShareable) {}
 
     /** MIDI input thread. */
     virtual void TriggerFromMidi (int64_t timeMs) = 0;
@@ -111,8 +105,7 @@ public:
 class ControlChangeListener : public MidiGuiListener
 {
 public:
-    ControlChangeListener (const juce::String& name, bool isShareable)
-        : MidiGuiListener (name, valueKind, isShareable)
+    ControlChangeListener (const juce::String& name, bool isShareable) : MidiGuiListener (name, valueKind, isShareable)
     {
     }
 
@@ -125,9 +118,8 @@ public:
 class ToggleListener : public MidiGuiListener
 {
 public:
-    ToggleListener (const juce::String& name, bool isShareable, bool followsValue)
-        : MidiGuiListener (name, valueKind, isShareable)
-        , controlChangeFollowsValue (followsValue)
+    ToggleListener (const juce::String& name, bool isShareable, bool followsValue) :
+        MidiGuiListener (name, valueKind, isShareable), controlChangeFollowsValue (followsValue)
     {
     }
 

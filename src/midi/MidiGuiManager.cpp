@@ -6,8 +6,8 @@
 
 namespace Work::MidiCommands
 {
-std::atomic<int64_t> RepeatFilterMs{-1};
-std::atomic<bool> ToggleControlChangeAsTrigger{false};
+std::atomic<int64_t> RepeatFilterMs { -1 };
+std::atomic<bool> ToggleControlChangeAsTrigger { false };
 
 void SetRepeatFilterMs (int ms) { RepeatFilterMs.store ((int64_t) ms); }
 
@@ -34,7 +34,8 @@ namespace
 {
 /** A command trigger passes when the filter is off or the binding's last delivery
     is older than the filter window. */
-template <typename Association> bool PassesTimeFilter (Association& a, int64_t window, int64_t now) noexcept
+template <typename Association>
+bool PassesTimeFilter (Association& a, int64_t window, int64_t now) noexcept
 {
     if (window < 0)
         return true;
@@ -47,7 +48,8 @@ template <typename Association> bool PassesTimeFilter (Association& a, int64_t w
 }
 
 /** A value passes unless it is a 0 that repeats a delivered 0 inside the window. */
-template <typename Association> bool PassesValueFilter (Association& a, int64_t window, int value, int64_t now) noexcept
+template <typename Association>
+bool PassesValueFilter (Association& a, int64_t window, int value, int64_t now) noexcept
 {
     if (window >= 0)
     {
@@ -70,7 +72,11 @@ MidiKey KeyToBind (const ToggleListener& listener, MidiKey key)
 
 /** The key as a binding of this kind holds it: control-change bindings never keep a value. */
 MidiKey StoredKey (const ControlChangeListener&, MidiKey key) { return WithoutValue (key); }
-template <typename Listener> MidiKey StoredKey (const Listener&, MidiKey key) { return key; }
+template <typename Listener>
+MidiKey StoredKey (const Listener&, MidiKey key)
+{
+    return key;
+}
 
 void StartLearning (MidiGuiHooks& hooks, CommandListener& l) { hooks.LearnCommandFromMidiLog (l); }
 void StartLearning (MidiGuiHooks& hooks, ControlChangeListener& l) { hooks.LearnControlChangeFromMidiLog (l); }
@@ -79,45 +85,46 @@ void StartLearning (MidiGuiHooks& hooks, ToggleListener& l) { hooks.LearnToggleF
 
 //==============================================================================
 MidiGuiManager::MidiGuiManager (juce::AudioDeviceManager* deviceManagerToUse, juce::PropertySet* settingsToUse,
-                                MidiInputCallbackManager* callbackManager)
-    : MidiInputCallbackItem (callbackManager)
-    , deviceManager (deviceManagerToUse)
-    , settings (settingsToUse)
+                                MidiInputCallbackManager* callbackManager) :
+    MidiInputCallbackItem (callbackManager),
+    deviceManager (deviceManagerToUse), settings (settingsToUse)
 {
     if (settings != nullptr)
-        associationsXml = AssociationsXml::ParseXmlSafely (settings->getValue (Texts::AssociationsKey ()));
+        associationsXml = AssociationsXml::ParseXmlSafely (settings->getValue (Texts::AssociationsKey()));
 
     if (associationsXml == nullptr)
-        associationsXml = std::make_unique<juce::XmlElement> (Texts::AssociationsKey ());
+        associationsXml = std::make_unique<juce::XmlElement> (Texts::AssociationsKey());
 
-    ReadIgnoreList ();
-    AttachToManager ();
+    ReadIgnoreList();
+    AttachToManager();
 }
 
-MidiGuiManager::~MidiGuiManager () { DetachFromManager (); }
+MidiGuiManager::~MidiGuiManager() { DetachFromManager(); }
 
 //==============================================================================
-template <typename Listener> void MidiGuiManager::Register (Bindings<Listener>& table, Listener* listener)
+template <typename Listener>
+void MidiGuiManager::Register (Bindings<Listener>& table, Listener* listener)
 {
     if (listener == nullptr || table.listeners.contains (listener))
         return;
 
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
+    ScopedMidiInputDisabler scope (GetCallbackManager());
     table.listeners.add (listener);
 
     const auto stored = AssociationsXml::ParseKeyList (
-        AssociationsXml::GetChildValue (*associationsXml, listener->GetSerializationName ()));
+        AssociationsXml::GetChildValue (*associationsXml, listener->GetSerializationName()));
 
     for (auto key : stored.keys)
         Add (table, key, listener, false);
 }
 
-template <typename Listener> void MidiGuiManager::Unregister (Bindings<Listener>& table, Listener* listener)
+template <typename Listener>
+void MidiGuiManager::Unregister (Bindings<Listener>& table, Listener* listener)
 {
     if (!table.listeners.contains (listener))
         return;
 
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
+    ScopedMidiInputDisabler scope (GetCallbackManager());
     table.listeners.removeFirstMatchingValue (listener);
     table.associations.removeIf ([listener] (const auto& a) { return a.listener == listener; });
 }
@@ -168,33 +175,33 @@ void MidiGuiManager::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
 {
     CallbackDisabler::ScopedCallback scope (*this);
 
-    const auto key = GetKeyOfMessage (message.getRawData (), message.getRawDataSize ());
+    const auto key = GetKeyOfMessage (message.getRawData(), message.getRawDataSize());
 
     if (IsIgnored (key))
         return;
 
     if (!scope.allowed)
     {
-        if (auto* client = disabledClient.load ())
-            client->MidiMessageWhileDisabled ();
+        if (auto* client = disabledClient.load())
+            client->MidiMessageWhileDisabled();
     }
     else
     {
         DispatchKey (key);
     }
 
-    if (auto* client = notificationClient.load ())
-        client->MidiInputNotification ();
+    if (auto* client = notificationClient.load())
+        client->MidiInputNotification();
 }
 
-void MidiGuiManager::DispatchKey (MidiKey key) noexcept { DispatchKeyAt (key, NowMs ()); }
+void MidiGuiManager::DispatchKey (MidiKey key) noexcept { DispatchKeyAt (key, NowMs()); }
 
 void MidiGuiManager::DispatchKeyAt (MidiKey key, int64_t now) noexcept
 {
     if (key == 0)
         return;
 
-    const int64_t window = RepeatFilterMs.load ();
+    const int64_t window = RepeatFilterMs.load();
     const int value = (int) (key & 0xFF);
 
     for (auto& a : commands.associations)
@@ -205,7 +212,7 @@ void MidiGuiManager::DispatchKeyAt (MidiKey key, int64_t now) noexcept
         if (KeysMatch (a.key, key) && PassesValueFilter (a, window, value, now))
             a.listener->SetValueFromMidi (value);
 
-    const bool followValues = !ToggleControlChangeAsTrigger.load () && IsControlChangeKey (key);
+    const bool followValues = !ToggleControlChangeAsTrigger.load() && IsControlChangeKey (key);
 
     for (auto& a : toggles.associations)
     {
@@ -230,13 +237,13 @@ LearnMenu MidiGuiManager::BuildMenu (const Bindings<Listener>& table, const List
                                      const juce::String& headerSuffix) const
 {
     LearnMenu menu;
-    menu.header = Texts::LearnMenuHeader () + listener.GetDisplayName () + headerSuffix;
-    menu.items.add ({1, Texts::LearnMenuLearnItem ()});
+    menu.header = Texts::LearnMenuHeader() + listener.GetDisplayName() + headerSuffix;
+    menu.items.add ({ 1, Texts::LearnMenuLearnItem() });
     menu.keys = KeysOf (table, &listener);
 
-    for (int i = 0; i < menu.keys.size (); ++i)
-        menu.items.add ({i + 2, Texts::LearnMenuRemovePrefix () + DescribeKey ((MidiKey) menu.keys[i], withValue) +
-                                    Texts::LearnMenuRemoveSuffix ()});
+    for (int i = 0; i < menu.keys.size(); ++i)
+        menu.items.add ({ i + 2, Texts::LearnMenuRemovePrefix() + DescribeKey ((MidiKey) menu.keys[i], withValue) +
+                                     Texts::LearnMenuRemoveSuffix() });
 
     return menu;
 }
@@ -251,15 +258,16 @@ LearnMenu MidiGuiManager::BuildLearnMenu (const ControlChangeListener& l) const
 LearnMenu MidiGuiManager::BuildLearnMenu (const ToggleListener& l) const
 {
     return BuildMenu (toggles, l, !l.controlChangeFollowsValue,
-                      l.controlChangeFollowsValue ? Texts::LearnMenuFollowsValue () : juce::String ());
+                      l.controlChangeFollowsValue ? Texts::LearnMenuFollowsValue() : juce::String());
 }
 
-template <typename Listener> void MidiGuiManager::ServeLearnRequests (Bindings<Listener>& table)
+template <typename Listener>
+void MidiGuiManager::ServeLearnRequests (Bindings<Listener>& table)
 {
     // The menu is modal and timers keep ticking inside it: the request is cleared and
     // the manager marked busy before it is shown, and the listener is looked up again
     // afterwards, because the user interface may have changed the tables meanwhile.
-    for (int i = 0; i < table.listeners.size (); ++i)
+    for (int i = 0; i < table.listeners.size(); ++i)
     {
         auto* listener = table.listeners[i];
 
@@ -267,7 +275,7 @@ template <typename Listener> void MidiGuiManager::ServeLearnRequests (Bindings<L
             continue;
 
         listener->learnRequested = false;
-        auto* hooks = MidiGuiHooks::GetInstance ();
+        auto* hooks = MidiGuiHooks::GetInstance();
 
         if (hooks == nullptr)
             continue;
@@ -283,7 +291,7 @@ template <typename Listener> void MidiGuiManager::ServeLearnRequests (Bindings<L
 
         if (result == 1)
             StartLearning (*hooks, *listener);
-        else if (result >= 2 && result - 2 < menu.keys.size ())
+        else if (result >= 2 && result - 2 < menu.keys.size())
             Remove (table, (MidiKey) menu.keys[result - 2], listener, true);
     }
 }
@@ -313,11 +321,11 @@ juce::String MidiGuiManager::FindConflictIn (const juce::Array<MidiAssociation<L
         if (other == listener)
         {
             if (ownKind)
-                return Texts::AlreadyBound ();
+                return Texts::AlreadyBound();
         }
         else if (!(other->shareable && listener->shareable))
         {
-            return Texts::ConflictPrefix () + other->GetDisplayName () + Texts::ConflictSuffix ();
+            return Texts::ConflictPrefix() + other->GetDisplayName() + Texts::ConflictSuffix();
         }
     }
 
@@ -327,16 +335,16 @@ juce::String MidiGuiManager::FindConflictIn (const juce::Array<MidiAssociation<L
 juce::String MidiGuiManager::TryAssignCommandKey (int key, CommandListener* listener)
 {
     if (listener == nullptr || !IsValidKey (key))
-        return Texts::InvalidKey () + juce::String (key);
+        return Texts::InvalidKey() + juce::String (key);
 
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
+    ScopedMidiInputDisabler scope (GetCallbackManager());
     const auto bound = KeyToBind (*listener, (MidiKey) key);
     auto error = FindConflictIn (commands.associations, listener, bound, true);
 
-    if (error.isEmpty ())
+    if (error.isEmpty())
         error = FindConflictIn (toggles.associations, listener, bound, false);
 
-    if (error.isEmpty ())
+    if (error.isEmpty())
         Add (commands, bound, listener, true);
 
     return error;
@@ -345,16 +353,16 @@ juce::String MidiGuiManager::TryAssignCommandKey (int key, CommandListener* list
 juce::String MidiGuiManager::TryAssignControlChangeKey (int key, ControlChangeListener* listener)
 {
     if (listener == nullptr || !IsValidKey (key))
-        return Texts::InvalidKey () + juce::String (key);
+        return Texts::InvalidKey() + juce::String (key);
 
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
+    ScopedMidiInputDisabler scope (GetCallbackManager());
     const auto bound = KeyToBind (*listener, (MidiKey) key);
     auto error = FindConflictIn (controlChanges.associations, listener, bound, true);
 
-    if (error.isEmpty ())
+    if (error.isEmpty())
         error = FindConflictIn (toggles.associations, listener, bound, false);
 
-    if (error.isEmpty ())
+    if (error.isEmpty())
         Add (controlChanges, bound, listener, true);
 
     return error;
@@ -363,16 +371,16 @@ juce::String MidiGuiManager::TryAssignControlChangeKey (int key, ControlChangeLi
 juce::String MidiGuiManager::TryAssignToggleKey (int key, ToggleListener* listener)
 {
     if (listener == nullptr || !IsValidKey (key))
-        return Texts::InvalidKey () + juce::String (key);
+        return Texts::InvalidKey() + juce::String (key);
 
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
+    ScopedMidiInputDisabler scope (GetCallbackManager());
     const auto bound = KeyToBind (*listener, (MidiKey) key);
     auto error = FindConflictIn (toggles.associations, listener, bound, true);
 
-    if (error.isEmpty ())
+    if (error.isEmpty())
         error = FindConflictIn (controlChanges.associations, listener, bound, false);
 
-    if (error.isEmpty ())
+    if (error.isEmpty())
         Add (toggles, bound, listener, true);
 
     return error;
@@ -382,8 +390,8 @@ juce::String MidiGuiManager::TryAssignToggleKey (int key, ToggleListener* listen
 template <typename Listener>
 void MidiGuiManager::Add (Bindings<Listener>& table, MidiKey key, Listener* listener, bool save)
 {
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
-    table.associations.add ({NowMs (), listener, StoredKey (*listener, key), -1});
+    ScopedMidiInputDisabler scope (GetCallbackManager());
+    table.associations.add ({ NowMs(), listener, StoredKey (*listener, key), -1 });
 
     if (save)
         SaveKeys (table, listener);
@@ -392,9 +400,9 @@ void MidiGuiManager::Add (Bindings<Listener>& table, MidiKey key, Listener* list
 template <typename Listener>
 void MidiGuiManager::Remove (Bindings<Listener>& table, MidiKey key, Listener* listener, bool save)
 {
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
+    ScopedMidiInputDisabler scope (GetCallbackManager());
 
-    for (int i = 0; i < table.associations.size (); ++i)
+    for (int i = 0; i < table.associations.size(); ++i)
     {
         const auto& a = table.associations.getReference (i);
 
@@ -410,35 +418,37 @@ void MidiGuiManager::Remove (Bindings<Listener>& table, MidiKey key, Listener* l
     }
 }
 
-template <typename Listener> void MidiGuiManager::RemoveAll (Bindings<Listener>& table, Listener* listener, bool save)
+template <typename Listener>
+void MidiGuiManager::RemoveAll (Bindings<Listener>& table, Listener* listener, bool save)
 {
-    ScopedMidiInputDisabler scope (GetCallbackManager ());
+    ScopedMidiInputDisabler scope (GetCallbackManager());
     ScopedSaveBatch batch (*this);
 
     for (;;)
     {
         const auto keys = KeysOf (table, listener);
 
-        if (keys.isEmpty ())
+        if (keys.isEmpty())
             return;
 
-        Remove (table, (MidiKey) keys.getFirst (), listener, save);
+        Remove (table, (MidiKey) keys.getFirst(), listener, save);
     }
 }
 
-template <typename Listener> void MidiGuiManager::SaveKeys (const Bindings<Listener>& table, const Listener* listener)
+template <typename Listener>
+void MidiGuiManager::SaveKeys (const Bindings<Listener>& table, const Listener* listener)
 {
     const auto text = AssociationsXml::KeysToText (KeysOf (table, listener));
 
-    if (text.isNotEmpty ())
-        AssociationsXml::SetChildValue (*associationsXml, listener->GetSerializationName (), text);
+    if (text.isNotEmpty())
+        AssociationsXml::SetChildValue (*associationsXml, listener->GetSerializationName(), text);
     else
-        AssociationsXml::RemoveChildElement (*associationsXml, listener->GetSerializationName ());
+        AssociationsXml::RemoveChildElement (*associationsXml, listener->GetSerializationName());
 
-    StoreAssociations ();
+    StoreAssociations();
 }
 
-void MidiGuiManager::StoreAssociations ()
+void MidiGuiManager::StoreAssociations()
 {
     if (saveHold > 0)
     {
@@ -449,13 +459,13 @@ void MidiGuiManager::StoreAssociations ()
     savePending = false;
 
     if (settings != nullptr)
-        settings->setValue (Texts::AssociationsKey (), associationsXml.get ());
+        settings->setValue (Texts::AssociationsKey(), associationsXml.get());
 }
 
-MidiGuiManager::ScopedSaveBatch::~ScopedSaveBatch ()
+MidiGuiManager::ScopedSaveBatch::~ScopedSaveBatch()
 {
     if (--manager.saveHold == 0 && manager.savePending)
-        manager.StoreAssociations ();
+        manager.StoreAssociations();
 }
 
 void MidiGuiManager::AddCommandAssociation (int key, CommandListener* l, bool save)

@@ -32,7 +32,8 @@ int64_t RepeatFilterMsForIndex (int index, int64_t current);
 /** A binding of one key to one listener. lastFired (the creation time, then the time of
     the last delivery that passed the repeat filter) and lastDelivered (the last value
     passed on, -1 for none) are written only by MIDI dispatch. */
-template <typename Listener> struct MidiAssociation
+template <typename Listener>
+struct MidiAssociation
 {
     int64_t lastFired;
     Listener* listener;
@@ -68,20 +69,20 @@ public:
     {
     public:
         /** MIDI input thread: a message arrived while dispatch is held out. */
-        virtual void MidiMessageWhileDisabled () = 0;
+        virtual void MidiMessageWhileDisabled() = 0;
 
     protected:
-        ~MidiCallbackDisablerMessageClient () = default;
+        ~MidiCallbackDisablerMessageClient() = default;
     };
 
     class MidiInputCallbackNotificationClient
     {
     public:
         /** MIDI input thread: a message that is not ignored arrived. */
-        virtual void MidiInputNotification () = 0;
+        virtual void MidiInputNotification() = 0;
 
     protected:
-        ~MidiInputCallbackNotificationClient () = default;
+        ~MidiInputCallbackNotificationClient() = default;
     };
 
     /** What became of an import from a file. */
@@ -100,7 +101,7 @@ public:
 
     MidiGuiManager (juce::AudioDeviceManager* deviceManager, juce::PropertySet* settings,
                     MidiInputCallbackManager* callbackManager);
-    ~MidiGuiManager () override;
+    ~MidiGuiManager() override;
 
     //==============================================================================
     // Registration (message thread). Registering a listener twice changes nothing.
@@ -117,7 +118,7 @@ public:
 
     void SetMidiLearnMode (bool on);
 
-    juce::AudioDeviceManager* GetAudioDeviceManager () const noexcept { return deviceManager; }
+    juce::AudioDeviceManager* GetAudioDeviceManager() const noexcept { return deviceManager; }
 
     void SetDisabledMessageClient (MidiCallbackDisablerMessageClient* client) noexcept { disabledClient = client; }
     void SetNotificationClient (MidiInputCallbackNotificationClient* client) noexcept { notificationClient = client; }
@@ -161,8 +162,8 @@ public:
 
     //==============================================================================
     // Export and import (message thread; the dialogs go through Work::Dialogs)
-    void ExportAssociations ();
-    void ImportAssociations ();
+    void ExportAssociations();
+    void ImportAssociations();
 
     /** Writes every binding to file; on success remembers it as the last file. */
     bool ExportAssociationsToFile (const juce::File& file);
@@ -177,31 +178,39 @@ public:
     //==============================================================================
     // Ignore list (message thread)
     void SetIgnoreList (const juce::Array<int>& keys);
-    void LoadIgnoreList ();
-    const juce::Array<int>& GetIgnoreList () const noexcept { return ignoreList; }
+    void LoadIgnoreList();
+    const juce::Array<int>& GetIgnoreList() const noexcept { return ignoreList; }
 
     /** The stored associations tree as kept in memory. */
-    const juce::XmlElement& GetAssociationsXml () const noexcept { return *associationsXml; }
+    const juce::XmlElement& GetAssociationsXml() const noexcept { return *associationsXml; }
 
 private:
-    template <typename Listener> struct Bindings
+    template <typename Listener>
+    struct Bindings
     {
         juce::Array<Listener*> listeners;
         juce::Array<MidiAssociation<Listener>> associations;
     };
 
-    template <typename Listener> void Register (Bindings<Listener>& table, Listener* listener);
-    template <typename Listener> void Unregister (Bindings<Listener>& table, Listener* listener);
+    template <typename Listener>
+    void Register (Bindings<Listener>& table, Listener* listener);
+    template <typename Listener>
+    void Unregister (Bindings<Listener>& table, Listener* listener);
     template <typename Listener>
     juce::Array<int> KeysOf (const Bindings<Listener>& table, const Listener* listener) const;
-    template <typename Listener> void Add (Bindings<Listener>& table, MidiKey key, Listener* listener, bool save);
-    template <typename Listener> void Remove (Bindings<Listener>& table, MidiKey key, Listener* listener, bool save);
-    template <typename Listener> void RemoveAll (Bindings<Listener>& table, Listener* listener, bool save);
-    template <typename Listener> void SaveKeys (const Bindings<Listener>& table, const Listener* listener);
+    template <typename Listener>
+    void Add (Bindings<Listener>& table, MidiKey key, Listener* listener, bool save);
+    template <typename Listener>
+    void Remove (Bindings<Listener>& table, MidiKey key, Listener* listener, bool save);
+    template <typename Listener>
+    void RemoveAll (Bindings<Listener>& table, Listener* listener, bool save);
+    template <typename Listener>
+    void SaveKeys (const Bindings<Listener>& table, const Listener* listener);
     template <typename Listener>
     LearnMenu BuildMenu (const Bindings<Listener>& table, const Listener& listener, bool withValue,
                          const juce::String& headerSuffix) const;
-    template <typename Listener> void ServeLearnRequests (Bindings<Listener>& table);
+    template <typename Listener>
+    void ServeLearnRequests (Bindings<Listener>& table);
     template <typename Listener>
     juce::String ImportKeys (const juce::XmlElement& root, Bindings<Listener>& table,
                              juce::String (MidiGuiManager::*assign) (int, Listener*));
@@ -211,19 +220,15 @@ private:
                                  const MidiGuiListener* listener, MidiKey key, bool ownKind) const;
 
     bool IsIgnored (MidiKey key) const noexcept;
-    void StoreAssociations ();
-    void ReadIgnoreList ();
-    juce::File GetStartLocation () const;
+    void StoreAssociations();
+    void ReadIgnoreList();
+    juce::File GetStartLocation() const;
 
     /** Collects the saves of a long edit into one. */
     struct ScopedSaveBatch
     {
-        explicit ScopedSaveBatch (MidiGuiManager& m)
-            : manager (m)
-        {
-            ++manager.saveHold;
-        }
-        ~ScopedSaveBatch ();
+        explicit ScopedSaveBatch (MidiGuiManager& m) : manager (m) { ++manager.saveHold; }
+        ~ScopedSaveBatch();
         MidiGuiManager& manager;
     };
 
@@ -233,8 +238,8 @@ private:
     juce::AudioDeviceManager* const deviceManager;
     juce::PropertySet* const settings;
     std::unique_ptr<juce::XmlElement> associationsXml;
-    std::atomic<MidiCallbackDisablerMessageClient*> disabledClient{nullptr};
-    std::atomic<MidiInputCallbackNotificationClient*> notificationClient{nullptr};
+    std::atomic<MidiCallbackDisablerMessageClient*> disabledClient { nullptr };
+    std::atomic<MidiInputCallbackNotificationClient*> notificationClient { nullptr };
     juce::Array<int> ignoreList;
     int saveHold = 0;
     bool savePending = false;

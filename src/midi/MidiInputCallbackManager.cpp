@@ -2,19 +2,16 @@
 
 namespace Work
 {
-MidiInputCallbackManager::MidiInputCallbackManager (int initialDisableCount)
-    : disableCount (initialDisableCount)
-{
-}
+MidiInputCallbackManager::MidiInputCallbackManager (int initialDisableCount) : disableCount (initialDisableCount) {}
 
-MidiInputCallbackManager::~MidiInputCallbackManager () = default;
+MidiInputCallbackManager::~MidiInputCallbackManager() = default;
 
 void MidiInputCallbackManager::AddItem (MidiInputCallbackItem* item)
 {
     if (item == nullptr || !items.addIfNotAlreadyThere (item))
         return;
 
-    if (IsAttached ())
+    if (IsAttached())
         AttachItem (item);
 }
 
@@ -23,27 +20,27 @@ void MidiInputCallbackManager::RemoveItem (MidiInputCallbackItem* item)
     if (!items.contains (item))
         return;
 
-    if (IsAttached ())
+    if (IsAttached())
         DetachItem (item);
 
     items.removeFirstMatchingValue (item);
 }
 
-void MidiInputCallbackManager::Disable ()
+void MidiInputCallbackManager::Disable()
 {
-    if (IsAttached ())
-        DetachAllItems ();
+    if (IsAttached())
+        DetachAllItems();
 
     ++disableCount;
 }
 
-void MidiInputCallbackManager::Enable ()
+void MidiInputCallbackManager::Enable()
 {
     jassert (disableCount > 0);
     --disableCount;
 
-    if (IsAttached ())
-        AttachAllItems ();
+    if (IsAttached())
+        AttachAllItems();
 }
 
 void MidiInputCallbackManager::SetAudioDeviceManager (juce::AudioDeviceManager* manager)
@@ -52,7 +49,7 @@ void MidiInputCallbackManager::SetAudioDeviceManager (juce::AudioDeviceManager* 
         return;
 
     auto hub = manager != nullptr ? std::make_unique<JuceMidiInputHub> (*manager) : nullptr;
-    SetInputHub (hub.get ());
+    SetInputHub (hub.get());
     ownedHub = std::move (hub);
     deviceManager = manager;
 }
@@ -62,20 +59,20 @@ void MidiInputCallbackManager::SetInputHub (MidiInputHub* hub)
     if (hub == inputHub)
         return;
 
-    if (IsAttached ())
-        DetachAllItems ();
+    if (IsAttached())
+        DetachAllItems();
 
     inputHub = hub;
 
-    if (IsAttached ())
-        AttachAllItems ();
+    if (IsAttached())
+        AttachAllItems();
 }
 
-void MidiInputCallbackManager::AttachAllItems ()
+void MidiInputCallbackManager::AttachAllItems()
 {
-    attachedInputs.clear ();
+    attachedInputs.clear();
 
-    for (const auto& input : inputHub->Inputs ())
+    for (const auto& input : inputHub->Inputs())
         attachedInputs.add (input.identifier);
 
     for (const auto& identifier : attachedInputs)
@@ -83,13 +80,13 @@ void MidiInputCallbackManager::AttachAllItems ()
             inputHub->Add (identifier, item);
 }
 
-void MidiInputCallbackManager::DetachAllItems ()
+void MidiInputCallbackManager::DetachAllItems()
 {
     for (const auto& identifier : attachedInputs)
         for (auto* item : items)
             inputHub->Remove (identifier, item);
 
-    attachedInputs.clear ();
+    attachedInputs.clear();
 }
 
 void MidiInputCallbackManager::AttachItem (MidiInputCallbackItem* item)

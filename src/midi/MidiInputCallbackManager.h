@@ -31,22 +31,19 @@ public:
     class MidiInputCallbackItem : public juce::MidiInputCallback
     {
     public:
-        explicit MidiInputCallbackItem (MidiInputCallbackManager* managerToUse)
-            : callbackManager (managerToUse)
-        {
-        }
-        ~MidiInputCallbackItem () override { DetachFromManager (); }
+        explicit MidiInputCallbackItem (MidiInputCallbackManager* managerToUse) : callbackManager (managerToUse) {}
+        ~MidiInputCallbackItem() override { DetachFromManager(); }
 
-        MidiInputCallbackManager* GetCallbackManager () const noexcept { return callbackManager; }
+        MidiInputCallbackManager* GetCallbackManager() const noexcept { return callbackManager; }
 
     protected:
-        void AttachToManager ()
+        void AttachToManager()
         {
             if (callbackManager != nullptr)
                 callbackManager->AddItem (this);
         }
 
-        void DetachFromManager ()
+        void DetachFromManager()
         {
             if (callbackManager != nullptr)
                 callbackManager->RemoveItem (this);
@@ -59,7 +56,7 @@ public:
     };
 
     explicit MidiInputCallbackManager (int initialDisableCount);
-    ~MidiInputCallbackManager ();
+    ~MidiInputCallbackManager();
 
     /** Registers an item once (a second call changes nothing); attaches it when attached. */
     void AddItem (MidiInputCallbackItem* item);
@@ -67,8 +64,8 @@ public:
     /** Unregisters an item, detaching it when attached; nothing when it is not registered. */
     void RemoveItem (MidiInputCallbackItem* item);
 
-    void Disable ();
-    void Enable ();
+    void Disable();
+    void Enable();
 
     /** Uses the MIDI inputs of this device manager (null: none). Nothing when unchanged. */
     void SetAudioDeviceManager (juce::AudioDeviceManager* manager);
@@ -77,13 +74,13 @@ public:
         while attached detaches from the old one first. */
     void SetInputHub (MidiInputHub* hub);
 
-    bool IsAttached () const noexcept { return disableCount == 0 && inputHub != nullptr; }
-    int GetDisableCount () const noexcept { return disableCount; }
-    int GetNumItems () const noexcept { return items.size (); }
+    bool IsAttached() const noexcept { return disableCount == 0 && inputHub != nullptr; }
+    int GetDisableCount() const noexcept { return disableCount; }
+    int GetNumItems() const noexcept { return items.size(); }
 
 private:
-    void AttachAllItems ();
-    void DetachAllItems ();
+    void AttachAllItems();
+    void DetachAllItems();
     void AttachItem (MidiInputCallbackItem* item);
     void DetachItem (MidiInputCallbackItem* item);
 
@@ -101,17 +98,16 @@ private:
 class ScopedMidiInputDisabler
 {
 public:
-    explicit ScopedMidiInputDisabler (MidiInputCallbackManager* managerToUse)
-        : manager (managerToUse)
+    explicit ScopedMidiInputDisabler (MidiInputCallbackManager* managerToUse) : manager (managerToUse)
     {
         if (manager != nullptr)
-            manager->Disable ();
+            manager->Disable();
     }
 
-    ~ScopedMidiInputDisabler ()
+    ~ScopedMidiInputDisabler()
     {
         if (manager != nullptr)
-            manager->Enable ();
+            manager->Enable();
     }
 
 private:

@@ -16,9 +16,9 @@ namespace Work
 class MidiInputHub
 {
 public:
-    virtual ~MidiInputHub () = default;
+    virtual ~MidiInputHub() = default;
 
-    virtual juce::Array<juce::MidiDeviceInfo> Inputs () = 0;
+    virtual juce::Array<juce::MidiDeviceInfo> Inputs() = 0;
     virtual void Add (const juce::String& identifier, juce::MidiInputCallback* callback) = 0;
     virtual void Remove (const juce::String& identifier, juce::MidiInputCallback* callback) = 0;
 };
@@ -28,12 +28,9 @@ public:
 class JuceMidiInputHub : public MidiInputHub
 {
 public:
-    explicit JuceMidiInputHub (juce::AudioDeviceManager& manager)
-        : deviceManager (manager)
-    {
-    }
+    explicit JuceMidiInputHub (juce::AudioDeviceManager& manager) : deviceManager (manager) {}
 
-    juce::Array<juce::MidiDeviceInfo> Inputs () override { return juce::MidiInput::getAvailableDevices (); }
+    juce::Array<juce::MidiDeviceInfo> Inputs() override { return juce::MidiInput::getAvailableDevices(); }
 
     void Add (const juce::String& identifier, juce::MidiInputCallback* callback) override
     {

@@ -37,26 +37,26 @@ MidiKey GetKeyForMask (uint32_t channelMask, const uint8_t* bytes, int size) noe
     }
 }
 
-bool MidiChannelFilter::Create ()
+bool MidiChannelFilter::Create()
 {
     if (filterInstance == nullptr)
-        filterInstance = MemorySystem::New<MidiChannelFilter> ();
+        filterInstance = MemorySystem::New<MidiChannelFilter>();
 
     return filterInstance != nullptr;
 }
 
-void MidiChannelFilter::Destroy ()
+void MidiChannelFilter::Destroy()
 {
     MemorySystem::Delete (filterInstance);
     filterInstance = nullptr;
 }
 
-MidiChannelFilter* MidiChannelFilter::GetInstance () noexcept { return filterInstance; }
+MidiChannelFilter* MidiChannelFilter::GetInstance() noexcept { return filterInstance; }
 
 MidiKey GetKeyOfMessage (const uint8_t* bytes, int size) noexcept
 {
-    const auto* filter = MidiChannelFilter::GetInstance ();
-    return GetKeyForMask (filter != nullptr ? filter->GetMask () : MidiChannelFilter::allChannels, bytes, size);
+    const auto* filter = MidiChannelFilter::GetInstance();
+    return GetKeyForMask (filter != nullptr ? filter->GetMask() : MidiChannelFilter::allChannels, bytes, size);
 }
 
 juce::String DescribeKey (MidiKey key, bool withValue)
@@ -67,19 +67,19 @@ juce::String DescribeKey (MidiKey key, bool withValue)
     {
         case controlChangeType:
         {
-            auto text = Texts::ControlChangeLabel () + juce::String (number);
+            auto text = Texts::ControlChangeLabel() + juce::String (number);
 
             if (withValue)
-                text << Texts::ValueSeparator () << juce::String ((int) (key & 0xFF));
+                text << Texts::ValueSeparator() << juce::String ((int) (key & 0xFF));
 
             return text;
         }
         case programChangeType:
-            return Texts::ProgramChangeLabel () + juce::String (number);
+            return Texts::ProgramChangeLabel() + juce::String (number);
         case noteOnType:
-            return Texts::NoteLabel () + juce::String (number);
+            return Texts::NoteLabel() + juce::String (number);
         default:
-            return Texts::OtherKeyLabel ();
+            return Texts::OtherKeyLabel();
     }
 }
 
@@ -93,18 +93,18 @@ void DescribeMessage (juce::String& text, const uint8_t* bytes, int size, bool w
     juce::String typeLabel;
 
     if (type == (int) controlChangeType)
-        typeLabel = Texts::MessageControlChangeLabel ();
+        typeLabel = Texts::MessageControlChangeLabel();
     else if (type == (int) programChangeType)
-        typeLabel = Texts::MessageProgramChangeLabel ();
+        typeLabel = Texts::MessageProgramChangeLabel();
     else if (type == (int) noteOnType && d2 != 0)
-        typeLabel = Texts::MessageNoteLabel ();
+        typeLabel = Texts::MessageNoteLabel();
     else
         return;
 
-    text << Texts::MessageChannelLabel () << juce::String (status & 15) << Texts::MessageChannelSeparator ()
-         << typeLabel << juce::String (d1);
+    text << Texts::MessageChannelLabel() << juce::String (status & 15) << Texts::MessageChannelSeparator() << typeLabel
+         << juce::String (d1);
 
     if (type == (int) controlChangeType && withValue)
-        text << Texts::ValueSeparator () << juce::String (d2);
+        text << Texts::ValueSeparator() << juce::String (d2);
 }
 } // namespace Work::MidiCommands

@@ -59,22 +59,19 @@ class MidiChannelFilter
 public:
     static constexpr uint32_t allChannels = 0xFFFF;
 
-    explicit MidiChannelFilter (uint32_t mask = allChannels) noexcept
-        : channelMask (mask)
-    {
-    }
+    explicit MidiChannelFilter (uint32_t mask = allChannels) noexcept : channelMask (mask) {}
 
     /** Allocates the instance from the global allocator; false (instance null) on failure. */
-    static bool Create ();
-    static void Destroy ();
-    static MidiChannelFilter* GetInstance () noexcept;
+    static bool Create();
+    static void Destroy();
+    static MidiChannelFilter* GetInstance() noexcept;
 
     MidiKey GetKey (const uint8_t* bytes, int size) const noexcept { return GetKeyForMask (channelMask, bytes, size); }
 
     /** The MIDI log's filter: exactly the messages that have a key other than 0. */
     bool Accepts (const uint8_t* bytes, int size) const noexcept { return GetKey (bytes, size) != 0; }
 
-    uint32_t GetMask () const noexcept { return channelMask; }
+    uint32_t GetMask() const noexcept { return channelMask; }
 
 private:
     const uint32_t channelMask;

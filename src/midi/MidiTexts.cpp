@@ -45,40 +45,40 @@ constexpr auto importWarningText =
 constexpr auto wrongFileText = ScrambleText<44> ("This is not a MIDI bindings file.");
 } // namespace
 
-juce::String ControlChangeLabel () { return controlChangeLabelText.ToString (); }
-juce::String ProgramChangeLabel () { return programChangeLabelText.ToString (); }
-juce::String NoteLabel () { return noteLabelText.ToString (); }
-juce::String OtherKeyLabel () { return otherKeyLabelText.ToString (); }
-juce::String ValueSeparator () { return valueSeparatorText.ToString (); }
-juce::String MessageChannelLabel () { return messageChannelLabelText.ToString (); }
-juce::String MessageChannelSeparator () { return messageChannelSeparatorText.ToString (); }
-juce::String MessageControlChangeLabel () { return messageControlChangeLabelText.ToString (); }
-juce::String MessageProgramChangeLabel () { return messageProgramChangeLabelText.ToString (); }
-juce::String MessageNoteLabel () { return messageNoteLabelText.ToString (); }
-juce::String LearnUnavailable () { return learnUnavailableText.ToString (); }
-juce::String LearnMenuHeader () { return learnMenuHeaderText.ToString (); }
-juce::String LearnMenuFollowsValue () { return learnMenuFollowsValueText.ToString (); }
-juce::String LearnMenuLearnItem () { return learnMenuLearnItemText.ToString (); }
-juce::String LearnMenuRemovePrefix () { return learnMenuRemovePrefixText.ToString (); }
-juce::String LearnMenuRemoveSuffix () { return learnMenuRemoveSuffixText.ToString (); }
-juce::String AlreadyBound () { return alreadyBoundText.ToString (); }
-juce::String ConflictPrefix () { return conflictPrefixText.ToString (); }
-juce::String ConflictSuffix () { return conflictSuffixText.ToString (); }
-juce::String InvalidKey () { return invalidKeyText.ToString (); }
-juce::String TooManyKeys () { return tooManyKeysText.ToString (); }
-juce::String ErrorNameSeparator () { return errorNameSeparatorText.ToString (); }
-juce::String ErrorEnd () { return errorEndText.ToString (); }
-juce::String AssociationsKey () { return associationsKeyText.ToString (); }
-juce::String IgnoreListKey () { return ignoreListKeyText.ToString (); }
-juce::String LastFileKey () { return lastFileKeyText.ToString (); }
-juce::String FileRootTag () { return fileRootTagText.ToString (); }
-juce::String FileExtension () { return fileExtensionText.ToString (); }
-juce::String FileWildcard () { return fileWildcardText.ToString (); }
-juce::String ExportTitle () { return exportTitleText.ToString (); }
-juce::String ImportTitle () { return importTitleText.ToString (); }
-juce::String ExportFailure () { return exportFailureText.ToString (); }
-juce::String ExportFailureEnd () { return exportFailureEndText.ToString (); }
-juce::String OverwriteQuestion () { return overwriteQuestionText.ToString (); }
-juce::String ImportWarning () { return importWarningText.ToString (); }
-juce::String WrongFile () { return wrongFileText.ToString (); }
+juce::String ControlChangeLabel() { return controlChangeLabelText.ToString(); }
+juce::String ProgramChangeLabel() { return programChangeLabelText.ToString(); }
+juce::String NoteLabel() { return noteLabelText.ToString(); }
+juce::String OtherKeyLabel() { return otherKeyLabelText.ToString(); }
+juce::String ValueSeparator() { return valueSeparatorText.ToString(); }
+juce::String MessageChannelLabel() { return messageChannelLabelText.ToString(); }
+juce::String MessageChannelSeparator() { return messageChannelSeparatorText.ToString(); }
+juce::String MessageControlChangeLabel() { return messageControlChangeLabelText.ToString(); }
+juce::String MessageProgramChangeLabel() { return messageProgramChangeLabelText.ToString(); }
+juce::String MessageNoteLabel() { return messageNoteLabelText.ToString(); }
+juce::String LearnUnavailable() { return learnUnavailableText.ToString(); }
+juce::String LearnMenuHeader() { return learnMenuHeaderText.ToString(); }
+juce::String LearnMenuFollowsValue() { return learnMenuFollowsValueText.ToString(); }
+juce::String LearnMenuLearnItem() { return learnMenuLearnItemText.ToString(); }
+juce::String LearnMenuRemovePrefix() { return learnMenuRemovePrefixText.ToString(); }
+juce::String LearnMenuRemoveSuffix() { return learnMenuRemoveSuffixText.ToString(); }
+juce::String AlreadyBound() { return alreadyBoundText.ToString(); }
+juce::String ConflictPrefix() { return conflictPrefixText.ToString(); }
+juce::String ConflictSuffix() { return conflictSuffixText.ToString(); }
+juce::String InvalidKey() { return invalidKeyText.ToString(); }
+juce::String TooManyKeys() { return tooManyKeysText.ToString(); }
+juce::String ErrorNameSeparator() { return errorNameSeparatorText.ToString(); }
+juce::String ErrorEnd() { return errorEndText.ToString(); }
+juce::String AssociationsKey() { return associationsKeyText.ToString(); }
+juce::String IgnoreListKey() { return ignoreListKeyText.ToString(); }
+juce::String LastFileKey() { return lastFileKeyText.ToString(); }
+juce::String FileRootTag() { return fileRootTagText.ToString(); }
+juce::String FileExtension() { return fileExtensionText.ToString(); }
+juce::String FileWildcard() { return fileWildcardText.ToString(); }
+juce::String ExportTitle() { return exportTitleText.ToString(); }
+juce::String ImportTitle() { return importTitleText.ToString(); }
+juce::String ExportFailure() { return exportFailureText.ToString(); }
+juce::String ExportFailureEnd() { return exportFailureEndText.ToString(); }
+juce::String OverwriteQuestion() { return overwriteQuestionText.ToString(); }
+juce::String ImportWarning() { return importWarningText.ToString(); }
+juce::String WrongFile() { return wrongFileText.ToString(); }
 } // namespace Work::MidiCommands::Texts

@@ -19,10 +19,7 @@ class SimpleCommand : public CommandListener
 public:
     static constexpr unsigned long ringCapacity = 16;
 
-    SimpleCommand (const juce::String& name, bool isShareable)
-        : CommandListener (name, isShareable)
-    {
-    }
+    SimpleCommand (const juce::String& name, bool isShareable) : CommandListener (name, isShareable) {}
 
     void TriggerFromMidi (int64_t timeMs) override { midiQueue.RegisterCommand ((long long) timeMs); }
     void TriggerFromGui (int64_t timeMs) override { guiQueue.RegisterCommand ((long long) timeMs); }
@@ -30,14 +27,14 @@ public:
     /** Audio thread: the widget's action; real-time safe work only. */
     virtual void Execute (int64_t timeMs) = 0;
 
-    void PreAudioCallback () override
+    void PreAudioCallback() override
     {
         bool any = false;
         long long time = 0;
 
-        for (auto* queue : {&guiQueue, &midiQueue})
+        for (auto* queue : { &guiQueue, &midiQueue })
         {
-            while (auto* record = queue->GetNextCommand ())
+            while (auto* record = queue->GetNextCommand())
             {
                 time = *record;
                 any = true;
@@ -58,11 +55,11 @@ public:
             RefreshFromCommand (now);
     }
 
-    bool HasExecuted () const noexcept { return executed.load (); }
+    bool HasExecuted() const noexcept { return executed.load(); }
 
 private:
-    AsyncCommandsManager<long long> midiQueue{ringCapacity};
-    AsyncCommandsManager<long long> guiQueue{ringCapacity};
-    std::atomic<bool> executed{false};
+    AsyncCommandsManager<long long> midiQueue { ringCapacity };
+    AsyncCommandsManager<long long> guiQueue { ringCapacity };
+    std::atomic<bool> executed { false };
 };
 } // namespace Work::MidiCommands

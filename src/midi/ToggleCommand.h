@@ -33,32 +33,32 @@ public:
 
     static constexpr unsigned long ringCapacity = 16;
 
-    ToggleCommand (const juce::String& name, bool isShareable, bool followsValue)
-        : ToggleListener (name, isShareable, followsValue)
+    ToggleCommand (const juce::String& name, bool isShareable, bool followsValue) :
+        ToggleListener (name, isShareable, followsValue)
     {
     }
 
-    void ToggleFromGui (int64_t timeMs) override { guiQueue.RegisterCommand ({timeMs, toggle}); }
+    void ToggleFromGui (int64_t timeMs) override { guiQueue.RegisterCommand ({ timeMs, toggle }); }
 
     /** Message thread: asks for a definite state. */
-    void SetFromGui (int32_t kind) { guiQueue.RegisterCommand ({NowMs (), kind}); }
+    void SetFromGui (int32_t kind) { guiQueue.RegisterCommand ({ NowMs(), kind }); }
 
     void ControlChangeFromMidi (int64_t timeMs, int value) override
     {
-        midiQueue.RegisterCommand ({timeMs, value > 63 ? on : off});
+        midiQueue.RegisterCommand ({ timeMs, value > 63 ? on : off });
     }
 
-    void ToggleFromMidi (int64_t timeMs) override { midiQueue.RegisterCommand ({timeMs, toggle}); }
+    void ToggleFromMidi (int64_t timeMs) override { midiQueue.RegisterCommand ({ timeMs, toggle }); }
 
     /** Audio thread: the widget's action; real-time safe work only. */
     virtual void Execute (int32_t kind, int64_t timeMs) = 0;
 
-    void PreAudioCallback () override
+    void PreAudioCallback() override
     {
-        auto* record = midiQueue.GetNextCommand ();
+        auto* record = midiQueue.GetNextCommand();
 
         if (record == nullptr)
-            record = guiQueue.GetNextCommand ();
+            record = guiQueue.GetNextCommand();
 
         if (record != nullptr)
             Execute (record->kind, record->time);
@@ -66,7 +66,7 @@ public:
 
     void GuiTimerCallback (const juce::Time& now, int) override
     {
-        const bool current = state.load ();
+        const bool current = state.load();
 
         if (current != shownState)
         {
@@ -75,11 +75,11 @@ public:
         }
     }
 
-    std::atomic<bool> state{false};
+    std::atomic<bool> state { false };
     bool shownState = false;
 
 private:
-    AsyncCommandsManager<Command> midiQueue{ringCapacity};
-    AsyncCommandsManager<Command> guiQueue{ringCapacity};
+    AsyncCommandsManager<Command> midiQueue { ringCapacity };
+    AsyncCommandsManager<Command> guiQueue { ringCapacity };
 };
 } // namespace Work::MidiCommands

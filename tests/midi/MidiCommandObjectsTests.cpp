@@ -19,10 +19,10 @@ TEST_F (SimpleCommandTest, ManyPressesInOneBlockExecuteOnceWithTheLastQueuedTime
     for (int t = 1; t <= 20; ++t)
         command.TriggerFromGui (t);
 
-    command.PreAudioCallback ();
-    command.PreAudioCallback ();
+    command.PreAudioCallback();
+    command.PreAudioCallback();
 
-    EXPECT_EQ (command.executions, (std::vector<int64_t>{15})); // 15 fit, 5 are lost
+    EXPECT_EQ (command.executions, (std::vector<int64_t> { 15 })); // 15 fit, 5 are lost
 }
 
 TEST_F (SimpleCommandTest, MidiPressWinsOverMousePressInTheSameBlock)
@@ -31,9 +31,9 @@ TEST_F (SimpleCommandTest, MidiPressWinsOverMousePressInTheSameBlock)
     command.TriggerFromGui (100);
     command.TriggerFromMidi (90);
 
-    command.PreAudioCallback ();
+    command.PreAudioCallback();
 
-    EXPECT_EQ (command.executions, (std::vector<int64_t>{90}));
+    EXPECT_EQ (command.executions, (std::vector<int64_t> { 90 }));
 }
 
 TEST_F (SimpleCommandTest, RefreshesOnceAfterEachExecutingBlock)
@@ -43,12 +43,12 @@ TEST_F (SimpleCommandTest, RefreshesOnceAfterEachExecutingBlock)
     EXPECT_EQ (command.refreshes, 0);
 
     command.TriggerFromMidi (5);
-    command.PreAudioCallback ();
+    command.PreAudioCallback();
     command.GuiTimerCallback (juce::Time (10), 10);
     command.GuiTimerCallback (juce::Time (20), 20);
 
     EXPECT_EQ (command.refreshes, 1);
-    EXPECT_FALSE (command.HasExecuted ());
+    EXPECT_FALSE (command.HasExecuted());
 }
 
 TEST_F (SimpleCommandTest, RingsComeFromTheGlobalAllocatorAndAreReturned)
@@ -56,10 +56,10 @@ TEST_F (SimpleCommandTest, RingsComeFromTheGlobalAllocatorAndAreReturned)
     {
         RecordingSimpleCommand command;
         RecordingToggleCommand toggle;
-        EXPECT_EQ (allocator.GetLiveBlocks (), 4);
+        EXPECT_EQ (allocator.GetLiveBlocks(), 4);
     }
 
-    EXPECT_EQ (allocator.GetLiveBlocks (), 0);
+    EXPECT_EQ (allocator.GetLiveBlocks(), 0);
 }
 
 TEST_F (ToggleCommandTest, OneEventPerBlockMidiFirst)
@@ -71,24 +71,25 @@ TEST_F (ToggleCommandTest, OneEventPerBlockMidiFirst)
     toggle.ToggleFromMidi (3);
 
     for (int block = 0; block < 5; ++block)
-        toggle.PreAudioCallback ();
+        toggle.PreAudioCallback();
 
-    EXPECT_EQ (toggle.executions, (std::vector<std::pair<int32_t, int64_t>>{{2, 1}, {2, 2}, {2, 3}, {2, 4}}));
+    EXPECT_EQ (toggle.executions,
+               (std::vector<std::pair<int32_t, int64_t>> { { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 } }));
 }
 
 TEST_F (ToggleCommandTest, ControlChangeValuesBecomeOnOrOff)
 {
     RecordingToggleCommand toggle ("Mute", false, true);
 
-    for (int value : {0, 63, 64, 127})
+    for (int value : { 0, 63, 64, 127 })
         toggle.ControlChangeFromMidi (value, value);
 
     toggle.SetFromGui (ToggleCommand::on);
 
     for (int block = 0; block < 5; ++block)
-        toggle.PreAudioCallback ();
+        toggle.PreAudioCallback();
 
-    ASSERT_EQ (toggle.executions.size (), 5u);
+    ASSERT_EQ (toggle.executions.size(), 5u);
     EXPECT_EQ (toggle.executions[0], std::make_pair (0, (int64_t) 0));
     EXPECT_EQ (toggle.executions[1], std::make_pair (0, (int64_t) 63));
     EXPECT_EQ (toggle.executions[2], std::make_pair (1, (int64_t) 64));
@@ -122,9 +123,9 @@ TEST_F (LearnClickTest, DecisionTable)
     };
 
     const Case cases[] = {
-        {false, false, false, true, false, false}, {false, false, true, true, false, false},
-        {true, false, true, false, true, false},   {false, true, true, false, true, false},
-        {true, false, false, false, false, true},  {false, true, false, false, false, true},
+        { false, false, false, true, false, false }, { false, false, true, true, false, false },
+        { true, false, true, false, true, false },   { false, true, true, false, true, false },
+        { true, false, false, false, false, true },  { false, true, false, false, false, true },
     };
 
     for (const auto& c : cases)
@@ -136,16 +137,16 @@ TEST_F (LearnClickTest, DecisionTable)
 
         command.HandleMouseDown (c.right, c.command);
         toggle.HandleMouseDown (c.right, c.command);
-        command.PreAudioCallback ();
-        toggle.PreAudioCallback ();
+        command.PreAudioCallback();
+        toggle.PreAudioCallback();
 
-        const auto where = testing::Message ()
+        const auto where = testing::Message()
                            << "right " << c.right << " command " << c.command << " learn " << c.learnMode;
-        EXPECT_EQ (command.executions.size (), c.fires ? 1u : 0u) << where;
-        EXPECT_EQ (toggle.executions.size (), c.fires ? 1u : 0u) << where;
+        EXPECT_EQ (command.executions.size(), c.fires ? 1u : 0u) << where;
+        EXPECT_EQ (toggle.executions.size(), c.fires ? 1u : 0u) << where;
         EXPECT_EQ (command.learnRequested, c.requests) << where;
         EXPECT_EQ (toggle.learnRequested, c.requests) << where;
-        EXPECT_EQ (dialogs.messages.size (), c.notice ? 2 : 0) << where;
+        EXPECT_EQ (dialogs.messages.size(), c.notice ? 2 : 0) << where;
     }
 }
 
@@ -154,16 +155,16 @@ bool SurvivesAsXmlTag (const juce::String& tag)
 {
     juce::XmlElement root ("root");
     root.createNewChildElement (tag)->setAttribute ("v", "1");
-    const auto reparsed = juce::parseXML (root.toString ());
-    return reparsed != nullptr && reparsed->getFirstChildElement () != nullptr &&
-           reparsed->getFirstChildElement ()->getTagName () == tag;
+    const auto reparsed = juce::parseXML (root.toString());
+    return reparsed != nullptr && reparsed->getFirstChildElement() != nullptr &&
+           reparsed->getFirstChildElement()->getTagName() == tag;
 }
 
 TEST (SerializationName, EveryNameIsAValidXmlTag)
 {
-    const char* awkward[] = {"",      " ",        "1st loop",          "Start/Stop", "Rock & Roll",
-                             "<tag>", "a:b",      "Lautst\xc3\xa4rke", "-minus",     ".dot",
-                             "x\"y",  "tab\there"};
+    const char* awkward[] = { "",      " ",        "1st loop",          "Start/Stop", "Rock & Roll",
+                              "<tag>", "a:b",      "Lautst\xc3\xa4rke", "-minus",     ".dot",
+                              "x\"y",  "tab\there" };
 
     for (auto* name : awkward)
     {
@@ -175,7 +176,7 @@ TEST (SerializationName, EveryNameIsAValidXmlTag)
 
 TEST (SerializationName, PlainNamesStayThemselves)
 {
-    for (auto* name : {"Undo", "Redo", "Mute_1", "Volume-2.0"})
+    for (auto* name : { "Undo", "Redo", "Mute_1", "Volume-2.0" })
         EXPECT_EQ (MidiGuiSerializationName::MakeSerializationName (name), name);
 
     EXPECT_EQ (MidiGuiSerializationName::MakeSerializationName ("Reset loops"), "Reset_loops");
@@ -184,9 +185,9 @@ TEST (SerializationName, PlainNamesStayThemselves)
 TEST (SerializationName, DisplayNamesOfTheProgramAreValidAndDistinct)
 {
     // The MIDI-commandable widgets' display names; extend as widgets are added.
-    juce::StringArray names{"Start/Stop",           "Reset loops", "Reset mix",    "Multiply duration",
-                            "Add duration",         "Undo",        "Redo",         "Playback direction",
-                            "Non-rhythmical loops", "Resync",      "Loop division"};
+    juce::StringArray names { "Start/Stop",           "Reset loops", "Reset mix",    "Multiply duration",
+                              "Add duration",         "Undo",        "Redo",         "Playback direction",
+                              "Non-rhythmical loops", "Resync",      "Loop division" };
 
     for (int i = 1; i <= 8; ++i)
     {
@@ -218,6 +219,6 @@ TEST (SerializationName, DisplayNamesOfTheProgramAreValidAndDistinct)
         tags.insert (tag);
     }
 
-    EXPECT_EQ (tags.size (), (size_t) names.size ());
+    EXPECT_EQ (tags.size(), (size_t) names.size());
 }
 } // namespace

@@ -13,8 +13,8 @@ class Dispatch : public ManagerFixture
 struct CountingClient : MidiGuiManager::MidiCallbackDisablerMessageClient,
                         MidiGuiManager::MidiInputCallbackNotificationClient
 {
-    void MidiMessageWhileDisabled () override { ++notices; }
-    void MidiInputNotification () override { ++lights; }
+    void MidiMessageWhileDisabled() override { ++notices; }
+    void MidiInputNotification() override { ++lights; }
     int notices = 0, lights = 0;
 };
 
@@ -25,18 +25,18 @@ TEST_F (Dispatch, RepeatFilterOnACommand)
     manager->AddCommandAssociation (note60, &button, false);
     SetRepeatFilterMs (100);
 
-    for (int64_t t : {0, 50, 150, 250, 251})
+    for (int64_t t : { 0, 50, 150, 250, 251 })
         Send (Note (60), t);
 
-    EXPECT_EQ (button.triggers, (std::vector<int64_t>{0, 150, 251})); // 150 + 100 < 250 is false
+    EXPECT_EQ (button.triggers, (std::vector<int64_t> { 0, 150, 251 })); // 150 + 100 < 250 is false
 
     SetRepeatFilterMs (-1);
-    button.triggers.clear ();
+    button.triggers.clear();
 
-    for (int64_t t : {300, 301, 302})
+    for (int64_t t : { 300, 301, 302 })
         Send (Note (60), t);
 
-    EXPECT_EQ (button.triggers, (std::vector<int64_t>{300, 301, 302}));
+    EXPECT_EQ (button.triggers, (std::vector<int64_t> { 300, 301, 302 }));
 }
 
 TEST_F (Dispatch, RepeatFilterOnASliderHoldsBackOnlyRepeatedZeros)
@@ -47,17 +47,17 @@ TEST_F (Dispatch, RepeatFilterOnASliderHoldsBackOnlyRepeatedZeros)
     SetRepeatFilterMs (100);
 
     const std::pair<int, int64_t> messages[] = {
-        {10, 0},  {20, 5}, {30, 10}, // every non-zero value passes
-        {0, 15},                     // the first 0 after a value reaches the fader
-        {0, 50},                     // a repeated 0 inside the window is held back
-        {0, 200},                    // outside the window it passes
-        {0, 250},                    //
+        { 10, 0 },  { 20, 5 }, { 30, 10 }, // every non-zero value passes
+        { 0, 15 },                         // the first 0 after a value reaches the fader
+        { 0, 50 },                         // a repeated 0 inside the window is held back
+        { 0, 200 },                        // outside the window it passes
+        { 0, 250 },                        //
     };
 
     for (auto [value, t] : messages)
         Send (Controller (7, value), t);
 
-    EXPECT_EQ (fader.values, (std::vector<int>{10, 20, 30, 0, 0}));
+    EXPECT_EQ (fader.values, (std::vector<int> { 10, 20, 30, 0, 0 }));
 }
 
 TEST_F (Dispatch, MomentarySwitchOnAFollowingToggleSwitchesOffAgain)
@@ -70,7 +70,7 @@ TEST_F (Dispatch, MomentarySwitchOnAFollowingToggleSwitchesOffAgain)
     Send (Controller (20, 127), 0);
     Send (Controller (20, 0), 20);
 
-    EXPECT_EQ (mute.events, (std::vector<int>{127, 0}));
+    EXPECT_EQ (mute.events, (std::vector<int> { 127, 0 }));
 }
 
 TEST_F (Dispatch, ToggleDecisionTable)
@@ -83,9 +83,9 @@ TEST_F (Dispatch, ToggleDecisionTable)
     };
 
     const Case cases[] = {
-        {true, true, Controller (20, 10), -1},  {false, true, Controller (20, 10), 10},
-        {false, true, Controller (20, 64), 64}, {false, false, Controller (20, 64), -1},
-        {false, true, Note (20), -1},           {true, false, Controller (20, 0), -1},
+        { true, true, Controller (20, 10), -1 },  { false, true, Controller (20, 10), 10 },
+        { false, true, Controller (20, 64), 64 }, { false, false, Controller (20, 64), -1 },
+        { false, true, Note (20), -1 },           { true, false, Controller (20, 0), -1 },
     };
 
     int64_t t = 0;
@@ -94,12 +94,12 @@ TEST_F (Dispatch, ToggleDecisionTable)
     {
         RecordingToggleListener toggle ("Solo 1", false, c.followsValue);
         manager->RegisterToggleListener (&toggle);
-        manager->AddToggleAssociation (c.message.isNoteOn () ? 9442304 : cc20v0, &toggle, false);
+        manager->AddToggleAssociation (c.message.isNoteOn() ? 9442304 : cc20v0, &toggle, false);
         SetToggleControlChangeAsTrigger (c.asTrigger);
 
         Send (c.message, t += 10);
 
-        EXPECT_EQ (toggle.events, (std::vector<int>{c.expected}))
+        EXPECT_EQ (toggle.events, (std::vector<int> { c.expected }))
             << "as trigger " << c.asTrigger << " follows " << c.followsValue;
         manager->UnregisterToggleListener (&toggle);
     }
@@ -111,7 +111,7 @@ TEST_F (Dispatch, EveryMatchingBindingFiresCommandsFirst)
     RecordingToggleListener toggle ("T", true);
     RecordingCommandListener s1 ("S1", true), s2 ("S2", true), other ("Other", true);
 
-    for (auto* l : {&s1, &s2, &other})
+    for (auto* l : { &s1, &s2, &other })
         l->order = &order;
     toggle.order = &order;
 
@@ -128,7 +128,7 @@ TEST_F (Dispatch, EveryMatchingBindingFiresCommandsFirst)
     Send (Note (61), 0);  // S1's other binding fires at 0 ...
     Send (Note (62), 50); // ... which does not hold back its binding of note 62
 
-    EXPECT_EQ (order, (std::vector<juce::String>{"S1", "S1", "S2", "T"}));
+    EXPECT_EQ (order, (std::vector<juce::String> { "S1", "S1", "S2", "T" }));
 }
 
 TEST_F (Dispatch, KeyZeroIsNeverDispatched)
@@ -137,12 +137,12 @@ TEST_F (Dispatch, KeyZeroIsNeverDispatched)
     manager->RegisterCommandListener (&button);
     manager->AddCommandAssociation (0, &button, false);
 
-    for (const auto& message : {Note (60, 0), juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::pitchWheel (1, 99),
-                                juce::MidiMessage::midiClock ()})
+    for (const auto& message : { Note (60, 0), juce::MidiMessage::noteOff (1, 60),
+                                 juce::MidiMessage::pitchWheel (1, 99), juce::MidiMessage::midiClock() })
         Send (message, 0);
 
     manager->DispatchKeyAt (0, 0);
-    EXPECT_TRUE (button.triggers.empty ());
+    EXPECT_TRUE (button.triggers.empty());
 }
 
 TEST_F (Dispatch, IgnoredMessagesReachNothing)
@@ -153,14 +153,14 @@ TEST_F (Dispatch, IgnoredMessagesReachNothing)
     RecordingSlider fader ("Volume 1");
     manager->RegisterControlChangeListener (&fader);
     manager->AddControlChangeAssociation (cc7v0, &fader, false);
-    manager->SetIgnoreList ({cc7v0});
+    manager->SetIgnoreList ({ cc7v0 });
 
     Send (Controller (7, 99, 3), 0);
-    manager->Disable ();
+    manager->Disable();
     Send (Controller (7, 0, 16), 0);
-    manager->Enable ();
+    manager->Enable();
 
-    EXPECT_TRUE (fader.values.empty ());
+    EXPECT_TRUE (fader.values.empty());
     EXPECT_EQ (client.notices, 0);
     EXPECT_EQ (client.lights, 0);
 }
@@ -174,42 +174,42 @@ TEST_F (Dispatch, HeldOutWhileTheLogIsShown)
     manager->RegisterCommandListener (&button);
     manager->AddCommandAssociation (note60, &button, false);
 
-    manager->Disable ();
+    manager->Disable();
     Send (Note (60), 0);
     Send (juce::MidiMessage::noteOff (1, 60), 1); // key 0: notice and light as well
-    manager->Enable ();
+    manager->Enable();
 
-    EXPECT_TRUE (button.triggers.empty ());
+    EXPECT_TRUE (button.triggers.empty());
     EXPECT_EQ (client.notices, 2);
     EXPECT_EQ (client.lights, 2);
 
     Send (Note (60), 2);
-    EXPECT_EQ (button.triggers.size (), 1u);
+    EXPECT_EQ (button.triggers.size(), 1u);
     EXPECT_EQ (client.notices, 2);
     EXPECT_EQ (client.lights, 3);
 }
 
 TEST_F (Dispatch, RegistrationLoadsOnlyValidStoredKeys)
 {
-    settings.setValue (Texts::AssociationsKey (), "<" + Texts::AssociationsKey () + "><A " + Value () +
-                                                      "=\"9452544 abc 0 11536255 9452544 -5\"/></" +
-                                                      Texts::AssociationsKey () + ">");
-    manager = MakeManager ();
+    settings.setValue (Texts::AssociationsKey(), "<" + Texts::AssociationsKey() + "><A " + Value() +
+                                                     "=\"9452544 abc 0 11536255 9452544 -5\"/></" +
+                                                     Texts::AssociationsKey() + ">");
+    manager = MakeManager();
     RecordingCommandListener a ("A");
 
     manager->RegisterCommandListener (&a);
-    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int>{note60, cc7v127}));
+    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note60, cc7v127 }));
 
-    const auto stored = settings.getValue (Texts::AssociationsKey ());
+    const auto stored = settings.getValue (Texts::AssociationsKey());
     manager->UnregisterCommandListener (&a);
-    EXPECT_TRUE (manager->GetCommandKeys (&a).isEmpty ());
-    EXPECT_EQ (settings.getValue (Texts::AssociationsKey ()), stored);
+    EXPECT_TRUE (manager->GetCommandKeys (&a).isEmpty());
+    EXPECT_EQ (settings.getValue (Texts::AssociationsKey()), stored);
 
     manager->RegisterCommandListener (&a);
-    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int>{note60, cc7v127}));
+    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note60, cc7v127 }));
 
     Send (juce::MidiMessage::noteOff (1, 60), 0);
-    EXPECT_TRUE (a.triggers.empty ());
+    EXPECT_TRUE (a.triggers.empty());
 }
 
 TEST_F (Dispatch, SecondRegistrationIsIgnored)
@@ -220,11 +220,11 @@ TEST_F (Dispatch, SecondRegistrationIsIgnored)
     manager->RegisterToggleListener (&toggle);
 
     Send (Note (60), 0);
-    EXPECT_EQ (toggle.events.size (), 1u); // one toggle, not two that cancel out
+    EXPECT_EQ (toggle.events.size(), 1u); // one toggle, not two that cancel out
 
     manager->UnregisterToggleListener (&toggle);
     Send (Note (60), 1);
-    EXPECT_EQ (toggle.events.size (), 1u);
+    EXPECT_EQ (toggle.events.size(), 1u);
 }
 
 TEST_F (Dispatch, StaleClientsAreNotCalledAfterTheyAreCleared)
@@ -239,15 +239,15 @@ TEST_F (Dispatch, StaleClientsAreNotCalledAfterTheyAreCleared)
 
 TEST_F (Dispatch, ManagerAttachesWhenBuiltAndDetachesWhenDeleted)
 {
-    EXPECT_EQ (hub.NumRegistrations (), 2);
-    manager.reset ();
-    EXPECT_EQ (hub.NumRegistrations (), 0);
+    EXPECT_EQ (hub.NumRegistrations(), 2);
+    manager.reset();
+    EXPECT_EQ (hub.NumRegistrations(), 0);
 }
 
 TEST (RepeatFilter, ChoiceIndexToMilliseconds)
 {
-    const int64_t expected[] = {-1,  5,   10,  15,  20,  30,  40,  50,  75,  100, 150,
-                                200, 250, 300, 400, 500, 600, 700, 800, 900, 1000};
+    const int64_t expected[] = { -1,  5,   10,  15,  20,  30,  40,  50,  75,  100, 150,
+                                 200, 250, 300, 400, 500, 600, 700, 800, 900, 1000 };
 
     for (int i = 0; i <= 20; ++i)
         EXPECT_EQ (RepeatFilterMsForIndex (i, 77), expected[i]) << i;
@@ -268,25 +268,25 @@ TEST_F (LearnMenus, MenuModelAndRemovalByChoice)
     RecordingCommandListener a ("A");
     manager->RegisterCommandListener (&a);
 
-    for (int key : {note60, cc7v127, pc5})
+    for (int key : { note60, cc7v127, pc5 })
         EXPECT_EQ (manager->TryAssignCommandKey (key, &a), "");
 
     a.learnRequested = true;
     hooks.result = 3;
     manager->GuiTimerCallback (juce::Time (0), 0);
 
-    ASSERT_EQ (hooks.menus.size (), 1u);
+    ASSERT_EQ (hooks.menus.size(), 1u);
     const auto& menu = hooks.menus[0];
-    ASSERT_EQ (menu.items.size (), 4);
+    ASSERT_EQ (menu.items.size(), 4);
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (menu.items[i].id, i + 1);
 
     EXPECT_TRUE (menu.header.endsWith ("A"));
     EXPECT_EQ (menu.items[2].text,
-               Texts::LearnMenuRemovePrefix () + DescribeKey (cc7v127, true) + Texts::LearnMenuRemoveSuffix ());
-    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int>{note60, pc5}));
-    EXPECT_EQ (manager->GetAssociationsXml ().getChildByName ("A")->getStringAttribute (Value ()), "9452544 12584192");
+               Texts::LearnMenuRemovePrefix() + DescribeKey (cc7v127, true) + Texts::LearnMenuRemoveSuffix());
+    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note60, pc5 }));
+    EXPECT_EQ (manager->GetAssociationsXml().getChildByName ("A")->getStringAttribute (Value()), "9452544 12584192");
     EXPECT_FALSE (a.learnRequested);
 }
 
@@ -301,9 +301,9 @@ TEST_F (LearnMenus, LearnChoiceOpensTheLogForTheListener)
 
     manager->GuiTimerCallback (juce::Time (0), 0);
 
-    EXPECT_EQ (hooks.learnTargets, (std::vector<MidiGuiListener*>{&fader, &mute}));
-    ASSERT_EQ (hooks.menus.size (), 2u);
-    EXPECT_TRUE (hooks.menus[1].header.endsWith (Texts::LearnMenuFollowsValue ()));
+    EXPECT_EQ (hooks.learnTargets, (std::vector<MidiGuiListener*> { &fader, &mute }));
+    ASSERT_EQ (hooks.menus.size(), 2u);
+    EXPECT_TRUE (hooks.menus[1].header.endsWith (Texts::LearnMenuFollowsValue()));
 }
 
 TEST_F (LearnMenus, TicksInsideTheModalMenuOpenNoFurtherMenu)
@@ -321,7 +321,7 @@ TEST_F (LearnMenus, TicksInsideTheModalMenuOpenNoFurtherMenu)
     };
 
     manager->GuiTimerCallback (juce::Time (0), 0);
-    EXPECT_EQ (hooks.menus.size (), 2u); // b's menu after a's closed, not inside it
+    EXPECT_EQ (hooks.menus.size(), 2u); // b's menu after a's closed, not inside it
 }
 
 TEST_F (LearnMenus, RemovalIsByKeyEvenWhenTheListChangedMeanwhile)
@@ -329,7 +329,7 @@ TEST_F (LearnMenus, RemovalIsByKeyEvenWhenTheListChangedMeanwhile)
     RecordingCommandListener a ("A");
     manager->RegisterCommandListener (&a);
 
-    for (int key : {note60, note61, note62})
+    for (int key : { note60, note61, note62 })
         EXPECT_EQ (manager->TryAssignCommandKey (key, &a), "");
 
     a.learnRequested = true;
@@ -337,7 +337,7 @@ TEST_F (LearnMenus, RemovalIsByKeyEvenWhenTheListChangedMeanwhile)
     hooks.whileShown = [&] { manager->RemoveCommandAssociation (note60, &a, true); };
 
     manager->GuiTimerCallback (juce::Time (0), 0);
-    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int>{note62}));
+    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note62 }));
 }
 
 TEST_F (LearnMenus, ListenerUnregisteredDuringTheMenuIsLeftAlone)
@@ -350,7 +350,7 @@ TEST_F (LearnMenus, ListenerUnregisteredDuringTheMenuIsLeftAlone)
     hooks.whileShown = [&] { manager->UnregisterCommandListener (&a); };
 
     manager->GuiTimerCallback (juce::Time (0), 0);
-    EXPECT_TRUE (manager->GetAssociationsXml ().getChildByName ("A") != nullptr);
+    EXPECT_TRUE (manager->GetAssociationsXml().getChildByName ("A") != nullptr);
 }
 
 TEST_F (LearnMenus, LearnModeFollowsTheTransportForCommands)

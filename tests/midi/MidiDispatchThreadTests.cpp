@@ -17,7 +17,7 @@ class CountingSlider : public RecordingSlider
 public:
     using RecordingSlider::RecordingSlider;
     void SetValueFromMidi (int) override { ++count; }
-    std::atomic<int> count{0};
+    std::atomic<int> count { 0 };
 };
 
 TEST_F (DispatchThreads, TablesAndIgnoreListChangeWhileMessagesArrive)
@@ -27,13 +27,13 @@ TEST_F (DispatchThreads, TablesAndIgnoreListChangeWhileMessagesArrive)
     manager->RegisterControlChangeListener (&fader);
     manager->AddControlChangeAssociation (cc7v0, &fader, false);
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread midiThread (
         [&]
         {
             int value = 0;
 
-            while (!stop.load ())
+            while (!stop.load())
             {
                 hub.Deliver ("in-1", juce::MidiMessage::controllerEvent (1, 7, value));
                 hub.Deliver ("in-2", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 99));
@@ -54,12 +54,12 @@ TEST_F (DispatchThreads, TablesAndIgnoreListChangeWhileMessagesArrive)
         manager->UnregisterCommandListener (&play);
     }
 
-    while (fader.count.load () < 50)
-        std::this_thread::yield ();
+    while (fader.count.load() < 50)
+        std::this_thread::yield();
 
     stop.store (true);
-    midiThread.join ();
-    play.PreAudioCallback (); // drains what reached it while registered
-    SUCCEED ();
+    midiThread.join();
+    play.PreAudioCallback(); // drains what reached it while registered
+    SUCCEED();
 }
 } // namespace

@@ -17,14 +17,13 @@ namespace
 class TableReader : public MidiInputCallbackManager::MidiInputCallbackItem
 {
 public:
-    explicit TableReader (MidiInputCallbackManager* manager)
-        : MidiInputCallbackItem (manager)
+    explicit TableReader (MidiInputCallbackManager* manager) : MidiInputCallbackItem (manager)
     {
         table.resize (8, 1);
-        AttachToManager ();
+        AttachToManager();
     }
 
-    ~TableReader () override { DetachFromManager (); }
+    ~TableReader() override { DetachFromManager(); }
 
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override
     {
@@ -36,29 +35,29 @@ public:
         lastSum.store (sum);
         ++received;
 
-        if (detached.load ())
+        if (detached.load())
             ++receivedWhileDetached;
     }
 
     std::vector<int> table;
-    std::atomic<int> lastSum{0}, received{0}, receivedWhileDetached{0};
-    std::atomic<bool> detached{false};
+    std::atomic<int> lastSum { 0 }, received { 0 }, receivedWhileDetached { 0 };
+    std::atomic<bool> detached { false };
 };
 
 TEST (MidiInputCallbackManagerThreads, DeliveryAgainstDetachAndReattach)
 {
-    FakeMidiInputHub hub ({"in"});
+    FakeMidiInputHub hub ({ "in" });
     MidiInputCallbackManager manager (0);
     manager.SetInputHub (&hub);
     TableReader reader (&manager);
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread midiThread (
         [&]
         {
             const auto message = juce::MidiMessage::controllerEvent (1, 7, 10);
 
-            while (!stop.load ())
+            while (!stop.load())
                 hub.Deliver ("in", message);
         });
 
@@ -70,13 +69,13 @@ TEST (MidiInputCallbackManagerThreads, DeliveryAgainstDetachAndReattach)
         reader.detached.store (false);
     }
 
-    while (reader.received.load () < 100)
-        std::this_thread::yield ();
+    while (reader.received.load() < 100)
+        std::this_thread::yield();
 
     stop.store (true);
-    midiThread.join ();
+    midiThread.join();
 
-    EXPECT_EQ (reader.receivedWhileDetached.load (), 0);
-    EXPECT_GT (reader.received.load (), 0);
+    EXPECT_EQ (reader.receivedWhileDetached.load(), 0);
+    EXPECT_GT (reader.received.load(), 0);
 }
 } // namespace

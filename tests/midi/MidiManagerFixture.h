@@ -12,8 +12,8 @@ namespace Work::MidiCommands::Testing
 /** A clock the test sets by hand. */
 struct ManualClock
 {
-    static inline std::atomic<int64_t> now{0};
-    static int64_t Read () noexcept { return now.load (); }
+    static inline std::atomic<int64_t> now { 0 };
+    static int64_t Read() noexcept { return now.load(); }
 };
 
 /**
@@ -27,20 +27,20 @@ protected:
     /** The string tools are made before the manager (a member) and go after it. */
     struct StringToolsScope
     {
-        StringToolsScope () { Work::StringTools::CreateInstance (); }
-        ~StringToolsScope () { Work::StringTools::DestroyInstance (); }
+        StringToolsScope() { Work::StringTools::CreateInstance(); }
+        ~StringToolsScope() { Work::StringTools::DestroyInstance(); }
     };
 
-    ManagerFixture ()
+    ManagerFixture()
     {
         ManualClock::now = -1000;
         Work::SetClockForTesting (&ManualClock::Read);
         callbackManager.SetInputHub (&hub);
     }
 
-    ~ManagerFixture () override
+    ~ManagerFixture() override
     {
-        manager.reset ();
+        manager.reset();
         Work::SetClockForTesting (nullptr);
         SetRepeatFilterMs (-1);
         SetToggleControlChangeAsTrigger (false);
@@ -62,18 +62,18 @@ protected:
         return juce::MidiMessage::controllerEvent (channel, number, value);
     }
 
-    std::unique_ptr<MidiGuiManager> MakeManager ()
+    std::unique_ptr<MidiGuiManager> MakeManager()
     {
         return std::make_unique<MidiGuiManager> (nullptr, &settings, &callbackManager);
     }
 
-    static juce::String Value () { return AssociationsXml::ValueAttributeName (); }
+    static juce::String Value() { return AssociationsXml::ValueAttributeName(); }
 
     StringToolsScope stringTools;
     Work::Testing::FakeMidiInputHub hub;
-    Work::MidiInputCallbackManager callbackManager{0};
+    Work::MidiInputCallbackManager callbackManager { 0 };
     juce::PropertySet settings;
-    std::unique_ptr<MidiGuiManager> manager = MakeManager ();
+    std::unique_ptr<MidiGuiManager> manager = MakeManager();
 };
 
 constexpr int note60 = 9452544;

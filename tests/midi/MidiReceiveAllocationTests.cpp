@@ -18,7 +18,7 @@ void* operator new (std::size_t size)
     if (void* p = std::malloc (size > 0 ? size : 1))
         return p;
 
-    throw std::bad_alloc ();
+    throw std::bad_alloc();
 }
 
 #pragma GCC diagnostic push
@@ -44,14 +44,15 @@ TEST_F (ReceivePath, AllocatesNothing)
     manager->RegisterToggleListener (&mute);
     manager->AddCommandAssociation (note60, &play, false);
     manager->AddToggleAssociation (cc20v0, &mute, false);
-    manager->SetIgnoreList ({pc5});
+    manager->SetIgnoreList ({ pc5 });
     SetRepeatFilterMs (10);
     ManualClock::now = 0;
     play.executions.reserve (4);
     mute.executions.reserve (4);
 
-    const juce::MidiMessage messages[] = {Note (60), Controller (20, 127), Controller (20, 0),
-                                          juce::MidiMessage::programChange (1, 5), juce::MidiMessage::noteOff (1, 60)};
+    const juce::MidiMessage messages[] = { Note (60), Controller (20, 127), Controller (20, 0),
+                                           juce::MidiMessage::programChange (1, 5),
+                                           juce::MidiMessage::noteOff (1, 60) };
 
     countAllocations = true;
 
@@ -59,12 +60,12 @@ TEST_F (ReceivePath, AllocatesNothing)
         for (const auto& message : messages)
             manager->handleIncomingMidiMessage (nullptr, message);
 
-    play.PreAudioCallback ();
-    mute.PreAudioCallback ();
+    play.PreAudioCallback();
+    mute.PreAudioCallback();
     countAllocations = false;
 
     EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (play.executions.size (), 1u);
-    EXPECT_EQ (mute.executions.size (), 1u);
+    EXPECT_EQ (play.executions.size(), 1u);
+    EXPECT_EQ (mute.executions.size(), 1u);
 }
 } // namespace

@@ -17,20 +17,20 @@ class WithAllocator : public ::testing::Test
 {
 protected:
     Work::Testing::CountingAllocator allocator;
-    Work::Testing::ScopedGlobalAllocator allocatorScope{allocator};
+    Work::Testing::ScopedGlobalAllocator allocatorScope { allocator };
 };
 
 class RecordingSimpleCommand : public SimpleCommand
 {
 public:
-    explicit RecordingSimpleCommand (const juce::String& name = "Play", bool isShareable = false)
-        : SimpleCommand (name, isShareable)
+    explicit RecordingSimpleCommand (const juce::String& name = "Play", bool isShareable = false) :
+        SimpleCommand (name, isShareable)
     {
     }
 
     void Execute (int64_t timeMs) override { executions.push_back (timeMs); }
     void RefreshFromCommand (const juce::Time&) override { ++refreshes; }
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
 
     std::vector<int64_t> executions;
     int refreshes = 0;
@@ -40,14 +40,14 @@ class RecordingToggleCommand : public ToggleCommand
 {
 public:
     explicit RecordingToggleCommand (const juce::String& name = "Mute", bool isShareable = false,
-                                     bool followsValue = false)
-        : ToggleCommand (name, isShareable, followsValue)
+                                     bool followsValue = false) :
+        ToggleCommand (name, isShareable, followsValue)
     {
     }
 
-    void Execute (int32_t kind, int64_t timeMs) override { executions.push_back ({kind, timeMs}); }
+    void Execute (int32_t kind, int64_t timeMs) override { executions.push_back ({ kind, timeMs }); }
     void RefreshFromCommand (const juce::Time&) override { ++refreshes; }
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
 
     std::vector<std::pair<int32_t, int64_t>> executions;
     int refreshes = 0;
@@ -57,21 +57,21 @@ public:
 class RecordingCommandListener : public CommandListener
 {
 public:
-    explicit RecordingCommandListener (const juce::String& name, bool isShareable = false)
-        : CommandListener (name, isShareable)
+    explicit RecordingCommandListener (const juce::String& name, bool isShareable = false) :
+        CommandListener (name, isShareable)
     {
     }
 
     void TriggerFromMidi (int64_t timeMs) override
     {
         triggers.push_back (timeMs);
-        Log ();
+        Log();
     }
     void TriggerFromGui (int64_t timeMs) override { guiTriggers.push_back (timeMs); }
     void GuiTimerCallback (const juce::Time&, int) override {}
-    void PreAudioCallback () override {}
+    void PreAudioCallback() override {}
     void RefreshFromCommand (const juce::Time&) override {}
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
 
     std::vector<int64_t> triggers, guiTriggers;
 
@@ -79,30 +79,30 @@ public:
     std::vector<juce::String>* order = nullptr;
 
 private:
-    void Log ()
+    void Log()
     {
         if (order != nullptr)
-            order->push_back (GetDisplayName ());
+            order->push_back (GetDisplayName());
     }
 };
 
 class RecordingSlider : public ControlChangeListener
 {
 public:
-    explicit RecordingSlider (const juce::String& name, bool isShareable = true)
-        : ControlChangeListener (name, isShareable)
+    explicit RecordingSlider (const juce::String& name, bool isShareable = true) :
+        ControlChangeListener (name, isShareable)
     {
     }
 
     void SetValueFromMidi (int value) override
     {
         values.push_back (value);
-        Log ();
+        Log();
     }
     void GuiTimerCallback (const juce::Time&, int) override {}
-    void PreAudioCallback () override {}
+    void PreAudioCallback() override {}
     void RefreshFromCommand (const juce::Time&) override {}
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
 
     std::vector<int> values;
 
@@ -110,10 +110,10 @@ public:
     std::vector<juce::String>* order = nullptr;
 
 private:
-    void Log ()
+    void Log()
     {
         if (order != nullptr)
-            order->push_back (GetDisplayName ());
+            order->push_back (GetDisplayName());
     }
 };
 
@@ -121,8 +121,8 @@ private:
 class RecordingToggleListener : public ToggleListener
 {
 public:
-    RecordingToggleListener (const juce::String& name, bool isShareable = false, bool followsValue = false)
-        : ToggleListener (name, isShareable, followsValue)
+    RecordingToggleListener (const juce::String& name, bool isShareable = false, bool followsValue = false) :
+        ToggleListener (name, isShareable, followsValue)
     {
     }
 
@@ -130,18 +130,18 @@ public:
     void ControlChangeFromMidi (int64_t, int value) override
     {
         events.push_back (value);
-        Log ();
+        Log();
     }
 
     void ToggleFromMidi (int64_t) override
     {
         events.push_back (-1);
-        Log ();
+        Log();
     }
     void GuiTimerCallback (const juce::Time&, int) override {}
-    void PreAudioCallback () override {}
+    void PreAudioCallback() override {}
     void RefreshFromCommand (const juce::Time&) override {}
-    void ResetToDefault () override {}
+    void ResetToDefault() override {}
 
     std::vector<int> events;
 
@@ -149,10 +149,10 @@ public:
     std::vector<juce::String>* order = nullptr;
 
 private:
-    void Log ()
+    void Log()
     {
         if (order != nullptr)
-            order->push_back (GetDisplayName ());
+            order->push_back (GetDisplayName());
     }
 };
 
@@ -160,15 +160,15 @@ private:
 class ScriptedGuiHooks : public MidiGuiHooks
 {
 public:
-    ScriptedGuiHooks () { MidiGuiHooks::SetInstance (this); }
-    ~ScriptedGuiHooks () override { MidiGuiHooks::SetInstance (nullptr); }
+    ScriptedGuiHooks() { MidiGuiHooks::SetInstance (this); }
+    ~ScriptedGuiHooks() override { MidiGuiHooks::SetInstance (nullptr); }
 
     int ShowLearnMenu (const LearnMenu& menu, juce::Component*) override
     {
         menus.push_back (menu);
 
         if (whileShown)
-            whileShown ();
+            whileShown();
 
         return result;
     }
@@ -178,7 +178,7 @@ public:
     void LearnToggleFromMidiLog (ToggleListener& l) override { learnTargets.push_back (&l); }
 
     int result = 0;
-    std::function<void ()> whileShown;
+    std::function<void()> whileShown;
     std::vector<LearnMenu> menus;
     std::vector<MidiGuiListener*> learnTargets;
 };

@@ -4,18 +4,15 @@
 
 namespace Work::Testing
 {
-FakeMidiInputHub::FakeMidiInputHub (juce::StringArray identifiers)
-    : inputs (std::move (identifiers))
-{
-}
+FakeMidiInputHub::FakeMidiInputHub (juce::StringArray identifiers) : inputs (std::move (identifiers)) {}
 
-juce::Array<juce::MidiDeviceInfo> FakeMidiInputHub::Inputs ()
+juce::Array<juce::MidiDeviceInfo> FakeMidiInputHub::Inputs()
 {
     std::lock_guard<std::mutex> guard (lock);
     juce::Array<juce::MidiDeviceInfo> devices;
 
     for (const auto& identifier : inputs)
-        devices.add ({"Fake " + identifier, identifier});
+        devices.add ({ "Fake " + identifier, identifier });
 
     return devices;
 }
@@ -23,18 +20,18 @@ juce::Array<juce::MidiDeviceInfo> FakeMidiInputHub::Inputs ()
 void FakeMidiInputHub::Add (const juce::String& identifier, juce::MidiInputCallback* callback)
 {
     std::lock_guard<std::mutex> guard (lock);
-    calls.push_back ({true, identifier, callback});
+    calls.push_back ({ true, identifier, callback });
     registrations.emplace_back (identifier, callback);
 }
 
 void FakeMidiInputHub::Remove (const juce::String& identifier, juce::MidiInputCallback* callback)
 {
     std::lock_guard<std::mutex> guard (lock);
-    calls.push_back ({false, identifier, callback});
+    calls.push_back ({ false, identifier, callback });
 
-    const auto found = std::find (registrations.begin (), registrations.end (), std::make_pair (identifier, callback));
+    const auto found = std::find (registrations.begin(), registrations.end(), std::make_pair (identifier, callback));
 
-    if (found != registrations.end ())
+    if (found != registrations.end())
         registrations.erase (found);
 }
 
@@ -61,7 +58,7 @@ void FakeMidiInputHub::SetInputs (juce::StringArray identifiers)
     inputs = std::move (identifiers);
 }
 
-std::vector<FakeMidiInputHub::Call> FakeMidiInputHub::TakeCalls ()
+std::vector<FakeMidiInputHub::Call> FakeMidiInputHub::TakeCalls()
 {
     std::lock_guard<std::mutex> guard (lock);
     return std::exchange (calls, {});
@@ -70,13 +67,13 @@ std::vector<FakeMidiInputHub::Call> FakeMidiInputHub::TakeCalls ()
 bool FakeMidiInputHub::IsRegistered (const juce::String& identifier, juce::MidiInputCallback* callback) const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return std::find (registrations.begin (), registrations.end (), std::make_pair (identifier, callback)) !=
-           registrations.end ();
+    return std::find (registrations.begin(), registrations.end(), std::make_pair (identifier, callback)) !=
+           registrations.end();
 }
 
-int FakeMidiInputHub::NumRegistrations () const
+int FakeMidiInputHub::NumRegistrations() const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return (int) registrations.size ();
+    return (int) registrations.size();
 }
 } // namespace Work::Testing

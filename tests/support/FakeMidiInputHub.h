@@ -29,9 +29,9 @@ public:
         }
     };
 
-    explicit FakeMidiInputHub (juce::StringArray identifiers = {"in-1", "in-2"});
+    explicit FakeMidiInputHub (juce::StringArray identifiers = { "in-1", "in-2" });
 
-    juce::Array<juce::MidiDeviceInfo> Inputs () override;
+    juce::Array<juce::MidiDeviceInfo> Inputs() override;
     void Add (const juce::String& identifier, juce::MidiInputCallback* callback) override;
     void Remove (const juce::String& identifier, juce::MidiInputCallback* callback) override;
 
@@ -39,9 +39,9 @@ public:
     int Deliver (const juce::String& identifier, const juce::MidiMessage& message);
 
     void SetInputs (juce::StringArray identifiers);
-    std::vector<Call> TakeCalls ();
+    std::vector<Call> TakeCalls();
     bool IsRegistered (const juce::String& identifier, juce::MidiInputCallback* callback) const;
-    int NumRegistrations () const;
+    int NumRegistrations() const;
 
 private:
     mutable std::mutex lock;

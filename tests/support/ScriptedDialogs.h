@@ -14,12 +14,8 @@ namespace Work::Testing
 class ScriptedDialogs : public Dialogs
 {
 public:
-    ScriptedDialogs ()
-        : previous (Dialogs::GetInstance ())
-    {
-        Dialogs::SetInstance (this);
-    }
-    ~ScriptedDialogs () override { Dialogs::SetInstance (previous); }
+    ScriptedDialogs() : previous (Dialogs::GetInstance()) { Dialogs::SetInstance (this); }
+    ~ScriptedDialogs() override { Dialogs::SetInstance (previous); }
 
     void ShowMessage (const juce::String& title, const juce::String& message) override
     {
@@ -30,11 +26,11 @@ public:
     {
         questions.add (title);
 
-        if (answers.empty ())
+        if (answers.empty())
             return cancel;
 
-        const auto answer = answers.front ();
-        answers.pop_front ();
+        const auto answer = answers.front();
+        answers.pop_front();
         return answer;
     }
 
@@ -61,11 +57,11 @@ private:
         chooserTitles.add (title);
         startLocations.add (start);
 
-        if (files.empty ())
+        if (files.empty())
             return false;
 
-        chosen = files.front ();
-        files.pop_front ();
+        chosen = files.front();
+        files.pop_front();
         return true;
     }
 
