@@ -34,25 +34,28 @@ juce::String MidiGuiSerializationName::MakeSerializationName (const juce::String
     return name;
 }
 
-void MidiGuiListener::HandleLearnClick (bool rightButtonDown, bool commandKeyDown, void (*fire) (MidiGuiListener&))
+bool MidiGuiListener::HandleLearnClick (bool rightButtonDown, bool commandKeyDown)
 {
     if (!rightButtonDown && !commandKeyDown)
-        fire (*this);
-    else if (learnModeEnabled)
+        return false;
+
+    if (learnModeEnabled)
         learnRequested = true;
     else
         Dialogs::Message (Texts::LearnUnavailable());
+
+    return true;
 }
 
 void CommandListener::HandleMouseDown (bool rightButtonDown, bool commandKeyDown)
 {
-    HandleLearnClick (rightButtonDown, commandKeyDown,
-                      [] (MidiGuiListener& l) { static_cast<CommandListener&> (l).TriggerFromGui (NowMs()); });
+    if (!HandleLearnClick (rightButtonDown, commandKeyDown))
+        TriggerFromGui (NowMs());
 }
 
 void ToggleListener::HandleMouseDown (bool rightButtonDown, bool commandKeyDown)
 {
-    HandleLearnClick (rightButtonDown, commandKeyDown,
-                      [] (MidiGuiListener& l) { static_cast<ToggleListener&> (l).ToggleFromGui (NowMs()); });
+    if (!HandleLearnClick (rightButtonDown, commandKeyDown))
+        ToggleFromGui (NowMs());
 }
 } // namespace Work::MidiCommands

@@ -76,10 +76,12 @@ public:
     bool learnModeEnabled = false;
 
 protected:
-    /** The learn click: a plain click fires, a right click or command click requests
-        the learn menu when learn mode is on, and shows the learn-unavailable notice
-        otherwise. The widget passes its mouse-down's right-button and command-key flags. */
-    void HandleLearnClick (bool rightButtonDown, bool commandKeyDown, void (*fire) (MidiGuiListener&));
+    /** The learn click, on the widget's mouse-down with its right-button and command-key
+        (Ctrl on Linux) flags: a right click or command click requests the learn menu
+        when learn mode is on and shows the learn-unavailable notice otherwise, and
+        returns true. A plain click returns false: the caller fires the widget. Sliders
+        use the same rule. */
+    bool HandleLearnClick (bool rightButtonDown, bool commandKeyDown);
 
 private:
     JUCE_DECLARE_NON_COPYABLE (MidiGuiListener)
