@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <unordered_set>
 
 namespace Work::MidiCommands::AssociationsXml
@@ -85,14 +86,58 @@ juce::String KeysToText (const juce::Array<int>& keys)
 
 namespace
 {
+bool IsDigit (char c, bool hex) noexcept
+{
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+/** Whether every '&' starts one of the five predefined entities or a complete character
+    reference of a valid code point. The framework's parser steps past the end of the
+    text after an unfinished one ("<a>&#x"). */
+bool ReferencesAreComplete (const char* p) noexcept
+{
+    static const char* const named[] = { "amp;", "quot;", "apos;", "lt;", "gt;" };
+
+    while ((p = std::strchr (p, '&')) != nullptr)
+    {
+        ++p;
+
+        if (*p != '#')
+        {
+            bool known = false;
+
+            for (auto* name : named)
+                known = known || std::strncmp (p, name, std::strlen (name)) == 0;
+
+            if (!known)
+                return false;
+
+            continue;
+        }
+
+        const bool hex = p[1] == 'x' || p[1] == 'X';
+        p += hex ? 2 : 1;
+        int64_t code = 0;
+        int digits = 0;
+
+        for (; IsDigit (*p, hex) && digits <= 8; ++p, ++digits)
+            code = code * (hex ? 16 : 10) + (*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
+
+        if (digits == 0 || digits > 8 || *p != ';' || code == 0 || code > 0x10FFFF)
+            return false;
+    }
+
+    return true;
+}
+
 /** Whether the framework's parser can be given this text. Besides declarations (see
-    the header), processing instructions are refused everywhere but in the leading
-    XML declaration: one followed by text inside an element sends the parser into an
-    endless loop ("<a><??>x"). */
+    the header) and unfinished references, processing instructions are refused
+    everywhere but in the leading XML declaration: one followed by text inside an
+    element sends the parser into an endless loop ("<a><?pi?>x"). */
 bool IsSafeToParse (const juce::String& text)
 {
     if (text.getNumBytesAsUTF8() > (size_t) maxDocumentBytes || text.containsIgnoreCase ("<!DOCTYPE") ||
-        text.containsIgnoreCase ("<!ENTITY"))
+        text.containsIgnoreCase ("<!ENTITY") || !ReferencesAreComplete (text.toRawUTF8()))
         return false;
 
     auto rest = text.trimStart();

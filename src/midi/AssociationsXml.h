@@ -12,7 +12,9 @@
     through the hardened reader: a size cap, no DOCTYPE or ENTITY declarations (the
     framework's parser would read external files named in them, and nested entities
     keep it busy without end), no processing instructions after the XML declaration
-    (one followed by text loops the parser for ever), and parsing from a string only.
+    (one followed by text loops the parser for ever), no unfinished entity or
+    character references (the parser reads past the end of the text after one), and
+    parsing from a string only.
 */
 namespace Work::MidiCommands::AssociationsXml
 {
@@ -37,8 +39,8 @@ KeyList ParseKeyList (const juce::String& text, int maxKeys = maxKeysPerList);
 /** Decimal keys separated by one space. */
 juce::String KeysToText (const juce::Array<int>& keys);
 
-/** Null for text over the size cap, with a DOCTYPE or ENTITY declaration or a
-    processing instruction after the XML declaration, or not XML. */
+/** Null for text over the size cap, with a DOCTYPE or ENTITY declaration, a processing
+    instruction after the XML declaration or an unfinished reference, or not XML. */
 std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text);
 
 enum class ReadStatus

@@ -209,6 +209,10 @@ TEST_F (AssociationsFile, UnreadableFilesChangeNothing)
         { "entity in lower case", "<!entity x \"y\"><" + root + "/>" },
         { "nested entities", nested },
         { "over the size cap", huge },
+        { "processing instruction before text", "<" + root + "><?pi?>x</" + root + ">" },
+        { "declaration not at the start", " <" + root + "/><?xml version=\"1.0\"?>" },
+        { "unfinished character reference", "<" + root + ">&#x" },
+        { "unknown entity", "<" + root + "><A v=\"&e;\"/></" + root + ">" },
     };
 
     for (const auto& [name, text] : cases)
@@ -377,5 +381,44 @@ TEST_F (AssociationsDialogs, ImportAsksFirstAndReportsWhatItCouldNotBind)
                "A" + Texts::ErrorNameSeparator() + Texts::InvalidKey() + "abc" + Texts::ErrorEnd());
     EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note60 }));
     EXPECT_EQ (settings.getValue (Texts::LastFileKey()), file.getFullPathName());
+}
+} // namespace
+
+namespace
+{
+TEST (SafeXmlReader, AcceptsOrdinaryDocumentsAndRefusesWhatTheParserMishandles)
+{
+    const char* accepted[] = {
+        "<R/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<R>\n  <A v=\"1 2\"/>\n</R>\n",
+        "<R a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\"><!-- note --></R>",
+    };
+
+    const char* refused[] = {
+        "<R>&#x",
+        "<R a=\"&#",
+        "<R>&#;</R>",
+        "<R>&#x110000;</R>",
+        "<R>&#0;</R>",
+        "<R>&e;</R>",
+        "<R>& </R>",
+        "<R><?"
+        "?>x</R>",
+        "<R/><?pi?>",
+        "<!DOCTYPE R><R/>",
+        "<!eNtItY x \"y\">",
+        "<?xml",
+        "not a document",
+    };
+
+    const auto parsed = AssociationsXml::ParseXmlSafely (accepted[2]);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getStringAttribute ("a"), "&<>\"'AB");
+
+    for (auto* text : accepted)
+        EXPECT_NE (AssociationsXml::ParseXmlSafely (text), nullptr) << text;
+
+    for (auto* text : refused)
+        EXPECT_EQ (AssociationsXml::ParseXmlSafely (text), nullptr) << text;
 }
 } // namespace
