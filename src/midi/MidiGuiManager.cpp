@@ -155,6 +155,18 @@ juce::Array<int> MidiGuiManager::GetControlChangeKeys (const ControlChangeListen
 }
 juce::Array<int> MidiGuiManager::GetToggleKeys (const ToggleListener* l) const { return KeysOf (toggles, l); }
 
+void MidiGuiManager::SetDisabledMessageClient (MidiCallbackDisablerMessageClient* client)
+{
+    ScopedMidiInputDisabler scope (GetCallbackManager());
+    disabledClient = client;
+}
+
+void MidiGuiManager::SetNotificationClient (MidiInputCallbackNotificationClient* client)
+{
+    ScopedMidiInputDisabler scope (GetCallbackManager());
+    notificationClient = client;
+}
+
 void MidiGuiManager::SetMidiLearnMode (bool on)
 {
     for (auto* listener : commands.listeners)

@@ -120,8 +120,10 @@ public:
 
     juce::AudioDeviceManager* GetAudioDeviceManager() const noexcept { return deviceManager; }
 
-    void SetDisabledMessageClient (MidiCallbackDisablerMessageClient* client) noexcept { disabledClient = client; }
-    void SetNotificationClient (MidiInputCallbackNotificationClient* client) noexcept { notificationClient = client; }
+    /** Sets or clears a client. Returns only when no MIDI callback can still be using the
+        previous one, so the caller may delete it right away. */
+    void SetDisabledMessageClient (MidiCallbackDisablerMessageClient* client);
+    void SetNotificationClient (MidiInputCallbackNotificationClient* client);
 
     //==============================================================================
     // MIDI input thread

@@ -62,4 +62,36 @@ TEST_F (DispatchThreads, TablesAndIgnoreListChangeWhileMessagesArrive)
     play.PreAudioCallback(); // drains what reached it while registered
     SUCCEED();
 }
+struct CountingClient : MidiGuiManager::MidiInputCallbackNotificationClient
+{
+    void MidiInputNotification() override { ++lights; }
+    std::atomic<int> lights { 0 };
+};
+
+TEST_F (DispatchThreads, ClientMayBeDeletedRightAfterItIsCleared)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> delivered { 0 };
+    std::thread midiThread (
+        [&]
+        {
+            while (!stop.load())
+                delivered += hub.Deliver ("in-1", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 99));
+        });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto client = std::make_unique<CountingClient>();
+        manager->SetNotificationClient (client.get());
+
+        for (const int seen = delivered.load(); delivered.load() < seen + 2;)
+            std::this_thread::yield();
+
+        manager->SetNotificationClient (nullptr);
+        client.reset(); // a callback still using it would touch freed memory
+    }
+
+    stop.store (true);
+    midiThread.join();
+}
 } // namespace
