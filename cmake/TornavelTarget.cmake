@@ -33,12 +33,13 @@ function(tornavel_add_test name)
     gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# tornavel_add_test_suites(prefix LINK ...): the tests of one subsystem folder.
+# tornavel_add_test_suites(prefix LINK ... GUI_LINK ...): the tests of one subsystem folder.
+# GUI_LINK names what the display tests link besides LINK.
 #   *ThreadTests.cpp -> prefix_thread_tests, label "threads" (also run under TSan)
 #   *GuiTests.cpp    -> prefix_gui_tests, label "gui" (needs a display; not in sanitizer builds)
 #   other *Tests.cpp -> prefix_tests, label "unit"
 function(tornavel_add_test_suites prefix)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINK;GUI_LINK" ${ARGN})
     file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
     set(threads ${all})
     list(FILTER threads INCLUDE REGEX "ThreadTests\\.cpp$")
@@ -54,6 +55,6 @@ function(tornavel_add_test_suites prefix)
         tornavel_add_test(${prefix}_thread_tests SOURCES ${threads} LINK ${ARG_LINK} LABEL threads)
     endif()
     if(gui AND NOT TORNAVEL_HEADLESS_ONLY)
-        tornavel_add_test(${prefix}_gui_tests SOURCES ${gui} LINK ${ARG_LINK} LABEL gui)
+        tornavel_add_test(${prefix}_gui_tests SOURCES ${gui} LINK ${ARG_LINK} ${ARG_GUI_LINK} LABEL gui)
     endif()
 endfunction()

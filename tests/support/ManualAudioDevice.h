@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <vector>
+
+namespace Work::Testing
+{
+/** What a manual test device offers. */
+struct ManualDeviceSpec
+{
+    juce::String name = "Manual device";
+    int numInputs = 2;
+    int numOutputs = 2;
+    double sampleRate = 48000.0;
+    int bufferSize = 256;
+    int inputLatency = 0;
+    int outputLatency = 0;
+    bool failOnOpen = false; ///< open returns openError
+    juce::String openError = "The manual test device refuses to open";
+};
+
+/**
+    An audio device with no thread and no hardware: a test calls Pump to run one
+    block of the framework's callback on the test's own thread, with inputs it
+    chooses, and reads back what the callback wrote to the outputs.
+*/
+class ManualAudioDeviceType;
+
+class ManualAudioDevice : public juce::AudioIODevice
+{
+public:
+    ManualAudioDevice (ManualAudioDeviceType& owner, const ManualDeviceSpec& spec);
+    ~ManualAudioDevice() override;
+
+    /**
+        Runs the callback for one block of numSamples on the active channels.
+        Input channel c reads inputs[c] when given (at least numSamples values),
+        else silence; outputs are pre-filled with 0.5 so that a callback that
+        fails to write them shows. Returns false when the device is not started.
+    */
+    bool Pump (int numSamples, const std::vector<std::vector<float>>& inputs = {});
+
+    /** Output channel c of the last pumped block (active channels only). */
+    const std::vector<float>& GetOutput (int channel) const { return outputs[(size_t) channel]; }
+    int GetNumActiveInputs() const { return activeInputs.countNumberOfSetBits(); }
+    int GetNumActiveOutputs() const { return activeOutputs.countNumberOfSetBits(); }
+
+    void SetLatencies (int inputLatency, int outputLatency);
+    void SetSampleRate (double rate) { spec.sampleRate = rate; }
+    void SetBufferSize (int size) { spec.bufferSize = size; }
+
+    //==============================================================================
+    juce::StringArray getOutputChannelNames() override;
+    juce::StringArray getInputChannelNames() override;
+    juce::Array<double> getAvailableSampleRates() override { return { spec.sampleRate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { spec.bufferSize }; }
+    int getDefaultBufferSize() override { return spec.bufferSize; }
+    juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double sampleRate,
+                       int bufferSizeSamples) override;
+    void close() override;
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* callback) override;
+    void stop() override;
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return lastError; }
+    int getCurrentBufferSizeSamples() override { return spec.bufferSize; }
+    double getCurrentSampleRate() override { return spec.sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return spec.outputLatency; }
+    int getInputLatencyInSamples() override { return spec.inputLatency; }
+
+private:
+    ManualAudioDeviceType& owner;
+    ManualDeviceSpec spec;
+    juce::BigInteger activeInputs, activeOutputs;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    juce::String lastError;
+    std::vector<std::vector<float>> inputBuffers, outputs;
+};
+
+/**
+    A device type listing manual devices. Register it with the device manager
+    (addAudioDeviceType) before the manager is initialised: the framework then
+    adds no other type. The type keeps track of the device the manager opened.
+*/
+class ManualAudioDeviceType : public juce::AudioIODeviceType
+{
+public:
+    static constexpr const char* typeName = "Manual";
+
+    explicit ManualAudioDeviceType (std::vector<ManualDeviceSpec> devices);
+
+    /** The live device made by createDevice, or null. */
+    ManualAudioDevice* GetDevice() const { return live; }
+
+    /** Removes a device from the list and tells the listeners, as when hardware goes. */
+    void RemoveDevice (const juce::String& name);
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputNames) const override;
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String& outputDeviceName,
+                                       const juce::String& inputDeviceName) override;
+
+private:
+    friend class ManualAudioDevice;
+
+    std::vector<ManualDeviceSpec> specs;
+    ManualAudioDevice* live = nullptr;
+};
+} // namespace Work::Testing
