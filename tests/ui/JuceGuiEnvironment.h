@@ -1,0 +1,28 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Work::GuiTest
+{
+/** Starts the framework's GUI side (message manager, desktop) once for the whole
+    test program, on the thread that runs the tests. */
+class JuceGuiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { initialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+inline ::testing::Environment* const juceGuiEnvironment =
+    ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment());
+
+/** Delivers the messages posted so far (value notifications, async updates). */
+inline void DispatchMessages (int milliseconds = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace Work::GuiTest
