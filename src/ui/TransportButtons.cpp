@@ -89,25 +89,6 @@ juce::Image TwoLineImage (juce::Component& button, int w, TextLook look, const j
     return image;
 }
 
-void CreateOneLineImages (SimpleImageButton& button, const juce::String& text)
-{
-    const int w = button.getWidth();
-    const auto looks = GetTextLooks (false);
-    button.SetImages (OneLineImage (button, w, looks.normal, text, true),
-                      OneLineImage (button, w, looks.over, text, false),
-                      OneLineImage (button, w, looks.flash, text, false));
-}
-
-void CreateTwoLineImages (SimpleImageButton& button, const juce::String& line1, const juce::String& line2,
-                          bool confirmationLook = false)
-{
-    const int w = button.getWidth();
-    const auto looks = GetTextLooks (confirmationLook);
-    button.SetImages (TwoLineImage (button, w, looks.normal, line1, line2),
-                      TwoLineImage (button, w, looks.over, line1, line2),
-                      TwoLineImage (button, w, looks.flash, line1, line2));
-}
-
 //==============================================================================
 /** The green fill of a playing start/stop button and of available undo and redo. */
 juce::ColourGradient PlayingGradient (int w)
@@ -249,18 +230,50 @@ juce::Image IconImage (juce::Component& button, int w, juce::Colour frame, const
     return image;
 }
 
-/** Undo and redo: the arrow in the normal colour while off, green while on. */
-void CreateHistoryImages (ToggleImageButton& button, const juce::Path& arrow)
+/** The four images of a toggle: off-normal, off-over, on-normal, on-over. */
+struct ToggleImages
+{
+    juce::Image offNormal, offOver, onNormal, onOver;
+};
+
+ToggleImages MakeToggleImages (juce::Component& button, const juce::Path& offIcon, const juce::FillType& offFill,
+                               const juce::Path& onIcon, const juce::FillType& onFill)
 {
     const int w = button.getWidth();
     const auto normal = SchemeColour (ColourScheme::normal);
     const auto highlight = SchemeColour (ColourScheme::highlight);
-    const juce::FillType off (normal);
-    const juce::FillType on (PlayingGradient (w));
-    button.SetImages (IconImage (button, w, normal, arrow, off), IconImage (button, w, highlight, arrow, off),
-                      IconImage (button, w, normal, arrow, on), IconImage (button, w, highlight, arrow, on));
+    return { IconImage (button, w, normal, offIcon, offFill), IconImage (button, w, highlight, offIcon, offFill),
+             IconImage (button, w, normal, onIcon, onFill), IconImage (button, w, highlight, onIcon, onFill) };
+}
+
+/** Undo and redo: the arrow in the normal colour while off, green while on. */
+ToggleImages MakeHistoryImages (juce::Component& button, const juce::Path& arrow)
+{
+    return MakeToggleImages (button, arrow, juce::FillType (SchemeColour (ColourScheme::normal)), arrow,
+                             juce::FillType (PlayingGradient (button.getWidth())));
 }
 } // namespace
+
+//==============================================================================
+void TextImageButton::CreateOneLineImages (const juce::String& text)
+{
+    const int w = getWidth();
+    const auto looks = GetTextLooks (false);
+    normalImage = OneLineImage (*this, w, looks.normal, text, true);
+    overImage = OneLineImage (*this, w, looks.over, text, false);
+    flashImage = OneLineImage (*this, w, looks.flash, text, false);
+    InstallButtonImages (*this, normalImage, overImage, flashImage);
+}
+
+void TextImageButton::CreateTwoLineImages (const juce::String& line1, const juce::String& line2, bool confirmationLook)
+{
+    const int w = getWidth();
+    const auto looks = GetTextLooks (confirmationLook);
+    normalImage = TwoLineImage (*this, w, looks.normal, line1, line2);
+    overImage = TwoLineImage (*this, w, looks.over, line1, line2);
+    flashImage = TwoLineImage (*this, w, looks.flash, line1, line2);
+    InstallButtonImages (*this, normalImage, overImage, flashImage);
+}
 
 //==============================================================================
 StartStopButton::StartStopButton (const juce::String& name, bool shareable) : MultipleImageButton (name, shareable) {}
@@ -279,9 +292,9 @@ void StartStopButton::CreateImages()
     juce::Path triangle;
     DrawShape::PointerRight (triangle, 0.1f * fw, 0.1f * fw, 0.9f * fw, 0.8f * fw, 0.2f * fw);
     const juce::FillType fill (playing ? PlayingGradient (w) : StoppedGradient (w));
-    const auto normal = IconImage (*this, w, SchemeColour (ColourScheme::normal), triangle, fill);
-    const auto highlight = IconImage (*this, w, SchemeColour (ColourScheme::highlight), triangle, fill);
-    SetImages (normal, highlight);
+    normalImage = IconImage (*this, w, SchemeColour (ColourScheme::normal), triangle, fill);
+    highlightImage = IconImage (*this, w, SchemeColour (ColourScheme::highlight), triangle, fill);
+    InstallButtonImages (*this, normalImage, highlightImage, highlightImage);
 }
 
 void StartStopButton::ResetToDefault() { SetPlaying (false); }
@@ -293,9 +306,9 @@ void StartStopButton::Execute (int64_t timeMs)
 }
 
 //==============================================================================
-PlayResyncButton::PlayResyncButton (const juce::String& name, bool shareable) : SimpleImageButton (name, shareable) {}
+PlayResyncButton::PlayResyncButton (const juce::String& name, bool shareable) : TextImageButton (name, shareable) {}
 
-void PlayResyncButton::CreateImages() { CreateTwoLineImages (*this, playLine1.ToString(), resyncLine2.ToString()); }
+void PlayResyncButton::CreateImages() { CreateTwoLineImages (playLine1.ToString(), resyncLine2.ToString()); }
 
 void PlayResyncButton::Execute (int64_t timeMs)
 {
@@ -305,7 +318,7 @@ void PlayResyncButton::Execute (int64_t timeMs)
 
 //==============================================================================
 ResetLoopsButton::ResetLoopsButton (const juce::String& name, bool shareable, bool confirmation) :
-    SimpleImageButton (name, shareable), confirmationLook (confirmation)
+    TextImageButton (name, shareable), confirmationLook (confirmation)
 {
 }
 
@@ -316,7 +329,7 @@ void ResetLoopsButton::CreateImages()
     if (confirmationLook)
         line2 += confirmationSuffix.ToString();
 
-    CreateTwoLineImages (*this, resetLine1.ToString(), line2, confirmationLook);
+    CreateTwoLineImages (resetLine1.ToString(), line2, confirmationLook);
 }
 
 void ResetLoopsButton::Execute (int64_t)
@@ -326,9 +339,9 @@ void ResetLoopsButton::Execute (int64_t)
 }
 
 //==============================================================================
-ResetMixButton::ResetMixButton (const juce::String& name, bool shareable) : SimpleImageButton (name, shareable) {}
+ResetMixButton::ResetMixButton (const juce::String& name, bool shareable) : TextImageButton (name, shareable) {}
 
-void ResetMixButton::CreateImages() { CreateTwoLineImages (*this, mixLine1.ToString(), mixLine2.ToString()); }
+void ResetMixButton::CreateImages() { CreateTwoLineImages (mixLine1.ToString(), mixLine2.ToString()); }
 
 void ResetMixButton::Execute (int64_t)
 {
@@ -338,11 +351,11 @@ void ResetMixButton::Execute (int64_t)
 
 //==============================================================================
 EraseChannelButton::EraseChannelButton (const juce::String& name, bool shareable, int cursorIndex) :
-    SimpleImageButton (name, shareable), cursor (cursorIndex)
+    TextImageButton (name, shareable), cursor (cursorIndex)
 {
 }
 
-void EraseChannelButton::CreateImages() { CreateTwoLineImages (*this, eraseLine1.ToString(), eraseLine2.ToString()); }
+void EraseChannelButton::CreateImages() { CreateTwoLineImages (eraseLine1.ToString(), eraseLine2.ToString()); }
 
 void EraseChannelButton::Execute (int64_t)
 {
@@ -352,11 +365,11 @@ void EraseChannelButton::Execute (int64_t)
 
 //==============================================================================
 MultiplyDurationButton::MultiplyDurationButton (const juce::String& name, bool shareable) :
-    SimpleImageButton (name, shareable)
+    TextImageButton (name, shareable)
 {
 }
 
-void MultiplyDurationButton::CreateImages() { CreateOneLineImages (*this, multiplyText.ToString()); }
+void MultiplyDurationButton::CreateImages() { CreateOneLineImages (multiplyText.ToString()); }
 
 void MultiplyDurationButton::Execute (int64_t)
 {
@@ -365,7 +378,7 @@ void MultiplyDurationButton::Execute (int64_t)
 }
 
 //==============================================================================
-AddDurationButton::AddDurationButton (const juce::String& name, bool shareable) : SimpleImageButton (name, shareable) {}
+AddDurationButton::AddDurationButton (const juce::String& name, bool shareable) : TextImageButton (name, shareable) {}
 
 void AddDurationButton::SetValue (int n)
 {
@@ -374,7 +387,7 @@ void AddDurationButton::SetValue (int n)
     repaint();
 }
 
-void AddDurationButton::CreateImages() { CreateOneLineImages (*this, addPrefix.ToString() + juce::String (value)); }
+void AddDurationButton::CreateImages() { CreateOneLineImages (addPrefix.ToString() + juce::String (value)); }
 
 void AddDurationButton::Execute (int64_t)
 {
@@ -384,14 +397,11 @@ void AddDurationButton::Execute (int64_t)
 
 //==============================================================================
 NonRhythmicalLoopsButton::NonRhythmicalLoopsButton (const juce::String& name, bool shareable) :
-    SimpleImageButton (name, shareable)
+    TextImageButton (name, shareable)
 {
 }
 
-void NonRhythmicalLoopsButton::CreateImages()
-{
-    CreateTwoLineImages (*this, freeLine1.ToString(), freeLine2.ToString());
-}
+void NonRhythmicalLoopsButton::CreateImages() { CreateTwoLineImages (freeLine1.ToString(), freeLine2.ToString()); }
 
 void NonRhythmicalLoopsButton::Execute (int64_t)
 {
@@ -401,7 +411,7 @@ void NonRhythmicalLoopsButton::Execute (int64_t)
 
 //==============================================================================
 LoopDivision1234Button::LoopDivision1234Button (int divisionToShow, const juce::String& name, bool shareable) :
-    SimpleImageButton (name, shareable), division (divisionToShow)
+    TextImageButton (name, shareable), division (divisionToShow)
 {
 }
 
@@ -424,7 +434,7 @@ juce::String LoopDivision1234Button::GetDivisionText (int division)
 
 void LoopDivision1234Button::CreateImages()
 {
-    CreateTwoLineImages (*this, divisionLine1.ToString(), GetDivisionText (division));
+    CreateTwoLineImages (divisionLine1.ToString(), GetDivisionText (division));
 }
 
 void LoopDivision1234Button::Execute (int64_t)
@@ -434,7 +444,17 @@ void LoopDivision1234Button::Execute (int64_t)
 }
 
 //==============================================================================
-UndoButton::UndoButton (const juce::String& name, bool shareable) : ToggleImageButton (name, shareable, false, 2) {}
+void ArrowImageButton::InstallImages (const juce::Image& offNormal, const juce::Image& offOver,
+                                      const juce::Image& onNormal, const juce::Image& onOver)
+{
+    offNormalImage = offNormal;
+    offOverImage = offOver;
+    onNormalImage = onNormal;
+    onOverImage = onOver;
+    SelectImages (false);
+}
+
+UndoButton::UndoButton (const juce::String& name, bool shareable) : ArrowImageButton (name, shareable, false, 2) {}
 
 void UndoButton::Execute (int32_t, int64_t)
 {
@@ -442,9 +462,13 @@ void UndoButton::Execute (int32_t, int64_t)
         looper->PostUndo();
 }
 
-void UndoButton::CreateImages() { CreateHistoryImages (*this, Icon (undoArrow, getWidth(), 0.05f)); }
+void UndoButton::CreateImages()
+{
+    const auto images = MakeHistoryImages (*this, Icon (undoArrow, getWidth(), 0.05f));
+    InstallImages (images.offNormal, images.offOver, images.onNormal, images.onOver);
+}
 
-RedoButton::RedoButton (const juce::String& name, bool shareable) : ToggleImageButton (name, shareable, false, 2) {}
+RedoButton::RedoButton (const juce::String& name, bool shareable) : ArrowImageButton (name, shareable, false, 2) {}
 
 void RedoButton::Execute (int32_t, int64_t)
 {
@@ -452,11 +476,15 @@ void RedoButton::Execute (int32_t, int64_t)
         looper->PostRedo();
 }
 
-void RedoButton::CreateImages() { CreateHistoryImages (*this, Icon (redoArrow, getWidth(), 0.05f)); }
+void RedoButton::CreateImages()
+{
+    const auto images = MakeHistoryImages (*this, Icon (redoArrow, getWidth(), 0.05f));
+    InstallImages (images.offNormal, images.offOver, images.onNormal, images.onOver);
+}
 
 //==============================================================================
 ChangePlaybackDirectionButton::ChangePlaybackDirectionButton (const juce::String& name, bool shareable) :
-    ToggleImageButton (name, shareable, true, 0)
+    ArrowImageButton (name, shareable, true, 0)
 {
 }
 
@@ -469,12 +497,9 @@ void ChangePlaybackDirectionButton::Execute (int32_t kind, int64_t)
 void ChangePlaybackDirectionButton::CreateImages()
 {
     const int w = getWidth();
-    const auto normal = SchemeColour (ColourScheme::normal);
-    const auto highlight = SchemeColour (ColourScheme::highlight);
-    const juce::FillType fill (normal);
-    const auto forward = Icon (forwardArrow, w, 0.1f);
-    const auto reverse = Icon (reverseArrow, w, 0.1f);
-    SetImages (IconImage (*this, w, normal, forward, fill), IconImage (*this, w, highlight, forward, fill),
-               IconImage (*this, w, normal, reverse, fill), IconImage (*this, w, highlight, reverse, fill));
+    const juce::FillType fill (SchemeColour (ColourScheme::normal));
+    const auto images =
+        MakeToggleImages (*this, Icon (forwardArrow, w, 0.1f), fill, Icon (reverseArrow, w, 0.1f), fill);
+    InstallImages (images.offNormal, images.offOver, images.onNormal, images.onOver);
 }
 } // namespace Work

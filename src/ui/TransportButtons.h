@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/ImageButtons.h"
+#include "ui/MultipleImageButton.h"
+#include "ui/SimpleImageButton.h"
+#include "ui/ToggleImageButton.h"
 
 #include <cstdint>
 
@@ -15,6 +17,20 @@ namespace Work
     engine reports back (playing, undo and redo possible, direction, the extension
     step) is written into the buttons on the message thread by the main view.
 */
+/** A momentary transport button that shows one or two lines of text. */
+class TextImageButton : public SimpleImageButton
+{
+public:
+    using SimpleImageButton::SimpleImageButton;
+
+protected:
+    /** Large bold text in one line; the over and flash looks may wrap into two. */
+    void CreateOneLineImages (const juce::String& text);
+
+    /** Two lines of smaller bold text, in the highlight colour for the confirmation look. */
+    void CreateTwoLineImages (const juce::String& line1, const juce::String& line2, bool confirmationLook = false);
+};
+
 class StartStopButton : public MultipleImageButton
 {
 public:
@@ -32,7 +48,7 @@ private:
     bool playing = false;
 };
 
-class PlayResyncButton : public SimpleImageButton
+class PlayResyncButton : public TextImageButton
 {
 public:
     PlayResyncButton (const juce::String& name, bool shareable);
@@ -40,7 +56,7 @@ public:
     void Execute (int64_t timeMs) override;
 };
 
-class ResetLoopsButton : public SimpleImageButton
+class ResetLoopsButton : public TextImageButton
 {
 public:
     ResetLoopsButton (const juce::String& name, bool shareable, bool confirmationLook);
@@ -53,7 +69,7 @@ private:
     const bool confirmationLook;
 };
 
-class ResetMixButton : public SimpleImageButton
+class ResetMixButton : public TextImageButton
 {
 public:
     ResetMixButton (const juce::String& name, bool shareable);
@@ -61,7 +77,7 @@ public:
     void Execute (int64_t timeMs) override;
 };
 
-class EraseChannelButton : public SimpleImageButton
+class EraseChannelButton : public TextImageButton
 {
 public:
     EraseChannelButton (const juce::String& name, bool shareable, int cursorIndex);
@@ -72,7 +88,7 @@ private:
     const int cursor;
 };
 
-class MultiplyDurationButton : public SimpleImageButton
+class MultiplyDurationButton : public TextImageButton
 {
 public:
     MultiplyDurationButton (const juce::String& name, bool shareable);
@@ -80,7 +96,7 @@ public:
     void Execute (int64_t timeMs) override;
 };
 
-class AddDurationButton : public SimpleImageButton
+class AddDurationButton : public TextImageButton
 {
 public:
     AddDurationButton (const juce::String& name, bool shareable);
@@ -96,7 +112,7 @@ private:
     int value = 1;
 };
 
-class NonRhythmicalLoopsButton : public SimpleImageButton
+class NonRhythmicalLoopsButton : public TextImageButton
 {
 public:
     NonRhythmicalLoopsButton (const juce::String& name, bool shareable);
@@ -104,7 +120,7 @@ public:
     void Execute (int64_t timeMs) override;
 };
 
-class LoopDivision1234Button : public SimpleImageButton
+class LoopDivision1234Button : public TextImageButton
 {
 public:
     LoopDivision1234Button (int division, const juce::String& name, bool shareable);
@@ -118,9 +134,21 @@ private:
     const int division;
 };
 
+/** A toggle transport button drawn as an icon. */
+class ArrowImageButton : public ToggleImageButton
+{
+public:
+    using ToggleImageButton::ToggleImageButton;
+
+protected:
+    /** Keeps the four images and installs the set of the shown state. */
+    void InstallImages (const juce::Image& offNormal, const juce::Image& offOver, const juce::Image& onNormal,
+                        const juce::Image& onOver);
+};
+
 /** A toggle shown on while undo (redo) is possible; a press posts undo (redo) whatever
     the kind of the request. */
-class UndoButton : public ToggleImageButton
+class UndoButton : public ArrowImageButton
 {
 public:
     UndoButton (const juce::String& name, bool shareable);
@@ -129,7 +157,7 @@ public:
     void CreateImages() override;
 };
 
-class RedoButton : public ToggleImageButton
+class RedoButton : public ArrowImageButton
 {
 public:
     RedoButton (const juce::String& name, bool shareable);
@@ -140,7 +168,7 @@ public:
 
 /** A toggle shown on while the loops play reversed; it follows a learnt control
     change's value (off forward, on reverse), other presses toggle. */
-class ChangePlaybackDirectionButton : public ToggleImageButton
+class ChangePlaybackDirectionButton : public ArrowImageButton
 {
 public:
     ChangePlaybackDirectionButton (const juce::String& name, bool shareable);

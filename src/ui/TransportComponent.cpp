@@ -4,6 +4,8 @@
 #include "core/ScrambledText.h"
 #include "engine/AudioDevice.h"
 #include "midi/MidiGuiManager.h"
+#include "ui/CommandRegistration.h"
+#include "ui/MainSettings.h"
 #include "ui/SecondWindow.h"
 
 namespace Work
@@ -23,67 +25,24 @@ constexpr auto playResyncName = ScrambleText<6> ("Resync");
 constexpr auto loopDivisionName = ScrambleText<13> ("Loop division");
 constexpr auto eraseChannelName = ScrambleText<21> ("Erase loop channel ");
 
-/** Registers a command or toggle button's command object with the three places
-    that drive it, or removes it from them. */
-struct Registration
-{
-    MidiCommands::MidiGuiManager* manager;
-    GuiTimer* timer;
-    AudioDevice* device;
-    bool adding;
-
-    void Common (PreAudioCallbackClient* audioSide, GuiTimerClient* guiSide) const
-    {
-        if (device != nullptr)
-        {
-            if (adding)
-                device->AddPreAudioCallbackClient (audioSide);
-            else
-                device->RemovePreAudioCallbackClient (audioSide);
-        }
-
-        if (timer != nullptr)
-        {
-            if (adding)
-                timer->AddClient (guiSide);
-            else
-                timer->RemoveClient (guiSide);
-        }
-    }
-
-    void operator() (MidiCommands::SimpleCommand* command) const
-    {
-        if (command == nullptr)
-            return;
-
-        Common (command, command);
-
-        if (manager != nullptr)
-        {
-            if (adding)
-                manager->RegisterCommandListener (command);
-            else
-                manager->UnregisterCommandListener (command);
-        }
-    }
-
-    void operator() (MidiCommands::ToggleCommand* command) const
-    {
-        if (command == nullptr)
-            return;
-
-        Common (command, command);
-
-        if (manager != nullptr)
-        {
-            if (adding)
-                manager->RegisterToggleListener (command);
-            else
-                manager->UnregisterToggleListener (command);
-        }
-    }
-};
 } // namespace
+
+TransportComponent::Options TransportComponent::Options::FromSettings()
+{
+    Options options;
+
+    if (auto* settings = MainSettings::Instance)
+    {
+        options.resetMixButton = settings->GetState (MainSettings::showResetMixButton);
+        options.durationButtons = settings->GetSelectedIndex (MainSettings::lengthButtons);
+        options.nonRhythmicalLoopsButton = settings->GetState (MainSettings::showNonRhythmicalButton);
+        options.playResyncButton = settings->GetState (MainSettings::showPlayResyncButton);
+        options.loopDivision = settings->GetSelectedIndex (MainSettings::loopDivision);
+        options.eraseChannelButton = settings->GetState (MainSettings::showEraseChannelButton);
+    }
+
+    return options;
+}
 
 TransportComponent::TransportComponent (const Options& options)
 {
@@ -196,7 +155,13 @@ void TransportComponent::SetButtonSize (int size)
 void TransportComponent::RegisterCommandClients (MidiCommands::MidiGuiManager* manager, GuiTimer* timer,
                                                  AudioDevice* device, SecondWindow* confirmation)
 {
-    const Registration add { manager, timer, device, true };
+    const CommandClients clients { manager, timer, device };
+    const auto add = [&clients] (auto* button)
+    {
+        if (button != nullptr)
+            clients.Add (button);
+    };
+
     add (resetLoops.get());
     add (resetMix.get());
     add (startStop.get());
@@ -218,7 +183,13 @@ void TransportComponent::RegisterCommandClients (MidiCommands::MidiGuiManager* m
 void TransportComponent::UnregisterCommandClients (MidiCommands::MidiGuiManager* manager, GuiTimer* timer,
                                                    AudioDevice* device, SecondWindow* confirmation)
 {
-    const Registration remove { manager, timer, device, false };
+    const CommandClients clients { manager, timer, device };
+    const auto remove = [&clients] (auto* button)
+    {
+        if (button != nullptr)
+            clients.Remove (button);
+    };
+
     remove (resetLoops.get());
     remove (resetMix.get());
     remove (startStop.get());

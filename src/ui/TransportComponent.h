@@ -43,6 +43,9 @@ public:
         bool playResyncButton = false;
         int loopDivision = 0; ///< 0 none, else the division 1 to 4
         bool eraseChannelButton = false;
+
+        /** The options of the settings store; the defaults when there is none. */
+        static Options FromSettings();
     };
 
     explicit TransportComponent (const Options& options);

@@ -1,9 +1,9 @@
 #include "core/GuiTimer.h"
-#include "engine/AudioDevice.h"
-#include "engine/LooperHarness.h"
 #include "engine/Part.h"
-#include "ui/ColourScheme.h"
+#include "ui/DesktopWindowSupport.h"
+#include "ui/GuiTestSupport.h"
 #include "ui/SecondWindow.h"
+#include "ui/TransportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,13 @@ namespace Work
 {
 namespace
 {
-class SecondWindowTests : public ::testing::Test
+class SecondWindowTests : public Testing::GuiTest
 {
 protected:
     void SetUp() override
     {
-        ColourScheme::Create();
+        GuiTest::SetUp();
+        windowHolder = std::make_unique<SecondWindow>();
         harness.RecordMainLoop (20);
         harness.StartStop();
         harness.Run (20);
@@ -27,11 +28,15 @@ protected:
         // The first reset request makes the looper wait for the second.
         harness.Post ([] (TornavelLooper& l) { return l.PostResetLoops(); });
         ASSERT_TRUE (Saw (TornavelLooper::NotifyConfirmationRequested));
-        window.setSize (90, 90);
-        window.ResetAndShow();
+        windowHolder->setSize (90, 90);
+        windowHolder->ResetAndShow();
     }
 
-    void TearDown() override { ColourScheme::Destroy(); }
+    void TearDown() override
+    {
+        windowHolder.reset();
+        GuiTest::TearDown();
+    }
 
     /** Runs a few blocks and tells whether the looper pushed the code. */
     bool Saw (int code)
@@ -46,16 +51,15 @@ protected:
         return false;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
     Testing::LooperHarness harness;
-    SecondWindow window;
+    std::unique_ptr<SecondWindow> windowHolder;
 };
 
 TEST_F (SecondWindowTests, EscapeCancelsTheWaitingResetAndHides)
 {
-    EXPECT_TRUE (window.isVisible());
-    EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (window.isVisible());
+    EXPECT_TRUE (windowHolder->isVisible());
+    EXPECT_FALSE (windowHolder->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (windowHolder->isVisible());
     EXPECT_TRUE (Saw (TornavelLooper::NotifyConfirmationCancelled));
     EXPECT_GT (harness.looper->GetCurrentPart().GetMainLoopLength(), 0u);
 }
@@ -65,55 +69,55 @@ TEST_F (SecondWindowTests, EscapeWithAModifierAndOtherKeysDoNothing)
     for (auto key :
          { juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
            juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::commandModifier, 0), juce::KeyPress ('a') })
-        EXPECT_FALSE (window.keyPressed (key));
+        EXPECT_FALSE (windowHolder->keyPressed (key));
 
-    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (windowHolder->isVisible());
     EXPECT_FALSE (Saw (TornavelLooper::NotifyConfirmationCancelled));
 }
 
 TEST_F (SecondWindowTests, TheCloseButtonCancelsLikeEscape)
 {
-    window.userTriedToCloseWindow();
-    EXPECT_FALSE (window.isVisible());
+    windowHolder->userTriedToCloseWindow();
+    EXPECT_FALSE (windowHolder->isVisible());
     EXPECT_TRUE (Saw (TornavelLooper::NotifyConfirmationCancelled));
 }
 
 TEST_F (SecondWindowTests, AReportedClickConfirms)
 {
-    auto& content = window.GetContent();
+    auto& content = windowHolder->GetContent();
     content.buttonClicked (&content.GetResetButton());
     EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
 }
 
 TEST_F (SecondWindowTests, APressConfirmsThroughTheAudioDeviceButNeverLearns)
 {
-    AudioDevice device (nullptr, nullptr);
+    Testing::OpenedAudioDevice audio;
     GuiTimer timer (15);
-    window.RegisterCommandClients (nullptr, &timer, &device);
+    windowHolder->RegisterCommandClients (nullptr, &timer, &audio.device);
 
-    auto& button = window.GetContent().GetResetButton();
+    auto& button = windowHolder->GetContent().GetResetButton();
     EXPECT_FALSE (button.learnModeEnabled);
     EXPECT_TRUE (button.HasConfirmationLook());
 
     button.TriggerFromGui (harness.Now());
-    float out0[64] {}, out1[64] {};
-    float* outs[] = { out0, out1 };
-    device.audioDeviceIOCallbackWithContext (nullptr, 0, outs, 2, 64, {});
+    audio.RunBlock();
     EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
 
-    window.UnregisterCommandClients (nullptr, &timer, &device);
+    windowHolder->UnregisterCommandClients (nullptr, &timer, &audio.device);
 }
 
 TEST_F (SecondWindowTests, TheButtonFillsTheWindowAndResetsToTheCorner)
 {
-    auto& button = window.GetContent().GetResetButton();
-    window.setSize (120, 120);
-    EXPECT_EQ (button.getWidth(), 120);
-    EXPECT_EQ (button.getHeight(), 120);
-    EXPECT_EQ (button.getNormalImage().getWidth(), 120);
+    auto& content = windowHolder->GetContent();
+    auto& button = content.GetResetButton();
+    windowHolder->setSize (120, 120);
+    EXPECT_GT (content.getWidth(), 100);
+    EXPECT_EQ (button.getWidth(), content.getWidth());
+    EXPECT_EQ (button.getHeight(), content.getHeight());
+    EXPECT_EQ (button.getNormalImage().getWidth(), content.getWidth());
 
     button.setTopLeftPosition (7, 9);
-    window.ResetAndShow();
+    windowHolder->ResetAndShow();
     EXPECT_EQ (button.getPosition(), juce::Point<int> (0, 0));
 }
 } // namespace

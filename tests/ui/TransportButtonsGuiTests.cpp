@@ -1,7 +1,7 @@
-#include "engine/LooperHarness.h"
 #include "engine/Part.h"
-#include "ui/ColourScheme.h"
+#include "ui/GuiTestSupport.h"
 #include "ui/TransportButtons.h"
+#include "ui/TransportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@ namespace Work
 namespace
 {
 using Testing::LooperHarness;
+using Testing::StoppedWithMainLoop;
 
 /** What one block of the looper shows after a press. */
 struct Outcome
@@ -26,18 +27,6 @@ struct Outcome
         return codes == other.codes && texts == other.texts && snapshot == other.snapshot;
     }
 };
-
-/** A stopped looper with a main loop on channel 0, loop division 2. */
-std::unique_ptr<LooperHarness> StoppedWithMainLoop()
-{
-    auto harness = std::make_unique<LooperHarness>();
-    harness->settings.loopDivision = 2;
-    harness->RecordMainLoop (20);
-    harness->StartStop();
-    harness->Run (20);
-    EXPECT_FALSE (harness->looper->IsPlaying());
-    return harness;
-}
 
 Outcome RunOneBlock (LooperHarness& harness)
 {
@@ -69,13 +58,8 @@ void PressAndRunAction (MidiCommands::MidiGuiListener& button)
     button.PreAudioCallback();
 }
 
-class TransportButtonsTests : public ::testing::Test
+class TransportButtonsTests : public Testing::GuiTest
 {
-protected:
-    void SetUp() override { ColourScheme::Create(); }
-    void TearDown() override { ColourScheme::Destroy(); }
-
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
 };
 
 struct ActionCase
@@ -236,23 +220,23 @@ TEST_F (TransportButtonsTests, TheDirectionFollowsALearntControlChangesValue)
 
 TEST_F (TransportButtonsTests, UndoPostsUndoForAnyKindOfRequest)
 {
+    // One harness at a time: each installs the global audio-data pool.
+    Outcome direct;
+    {
+        auto harness = StoppedWithMainLoop();
+        harness->Post ([] (TornavelLooper& l) { return l.PostUndo(); });
+        direct = RunOneBlock (*harness);
+    }
+
     for (int kind : { 0, 1, 2 })
     {
         SCOPED_TRACE (kind);
         auto harness = StoppedWithMainLoop();
-        EXPECT_TRUE (harness->looper->GetCurrentPart().GetMainLoopLength() > 0);
-
         UndoButton button ("a", false);
         {
             const ScopedAudioCallbackThread audioThread;
             button.Execute (kind, 1000);
         }
-        const auto direct = [&]
-        {
-            auto other = StoppedWithMainLoop();
-            other->Post ([] (TornavelLooper& l) { return l.PostUndo(); });
-            return RunOneBlock (*other);
-        }();
         EXPECT_TRUE (RunOneBlock (*harness) == direct);
     }
 }

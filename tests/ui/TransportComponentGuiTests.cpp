@@ -1,9 +1,10 @@
 #include "core/GuiTimer.h"
-#include "engine/AudioDevice.h"
-#include "engine/LooperHarness.h"
-#include "ui/ColourScheme.h"
+#include "ui/DesktopWindowSupport.h"
+#include "ui/GuiTestSupport.h"
+#include "ui/MainSettings.h"
 #include "ui/SecondWindow.h"
 #include "ui/TransportComponent.h"
+#include "ui/TransportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,8 @@ juce::String RowOf (const TransportComponent& bar)
     return names.joinIntoString (" ");
 }
 
-class TransportComponentTests : public ::testing::Test
+class TransportComponentTests : public Testing::GuiTest
 {
-protected:
-    void SetUp() override { ColourScheme::Create(); }
-    void TearDown() override { ColourScheme::Destroy(); }
-
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
 };
 
 TEST_F (TransportComponentTests, TheSettingsChooseTheButtons)
@@ -101,6 +97,40 @@ TEST_F (TransportComponentTests, TheSettingsChooseTheButtons)
 
     TransportComponent erase (all);
     EXPECT_TRUE (erase.GetEraseChannelButton()->GetDisplayName().endsWith ("1"));
+}
+
+TEST_F (TransportComponentTests, TheOptionsComeFromTheSettingsStore)
+{
+    EXPECT_EQ (RowOf (TransportComponent (Options::FromSettings())), "start reset redo undo x2 direction");
+
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("transport-settings", {});
+    {
+        MainSettings settings (folder);
+        EXPECT_EQ (RowOf (TransportComponent (Options::FromSettings())), "start reset redo undo x2 direction");
+
+        for (int item : { (int) MainSettings::showResetMixButton, (int) MainSettings::showNonRhythmicalButton,
+                          (int) MainSettings::showPlayResyncButton, (int) MainSettings::showEraseChannelButton })
+        {
+            auto* bool_ = settings.GetBoolItem (item);
+            bool_->GetValue() = bool_->GetChoices()[1];
+            bool_->UpdateFromValue();
+        }
+
+        for (auto [item, index] :
+             { std::pair { (int) MainSettings::lengthButtons, 1 }, std::pair { (int) MainSettings::loopDivision, 3 } })
+        {
+            auto* choice = settings.GetChoiceItem (item);
+            choice->GetValue() = choice->GetChoices()[index];
+            choice->UpdateFromValue();
+        }
+
+        const auto options = Options::FromSettings();
+        EXPECT_EQ (options.loopDivision, 3);
+        EXPECT_EQ (RowOf (TransportComponent (options)),
+                   "start resync reset mix redo undo erase add direction free division");
+    }
+    folder.deleteRecursively();
 }
 
 TEST_F (TransportComponentTests, TheLayoutScalesFromTheButtonSize)
@@ -156,53 +186,34 @@ TEST_F (TransportComponentTests, LearnModeReachesEveryButton)
     }
 }
 
-/** Codes of the notifications of the next blocks. */
-std::vector<int> CodesOfBlocks (Testing::LooperHarness& harness, int blocks)
-{
-    harness.Run (blocks);
-    std::vector<int> codes;
-
-    for (size_t b = harness.notifications.size() - (size_t) blocks; b < harness.notifications.size(); ++b)
-        for (auto& n : harness.notifications[b])
-            codes.push_back (n.code);
-
-    return codes;
-}
-
 TEST_F (TransportComponentTests, RegisteredButtonsActBeforeTheBlockInRegistrationOrder)
 {
-    Testing::LooperHarness harness;
-    harness.RecordMainLoop (20);
-    harness.StartStop();
-    harness.Run (20);
-    ASSERT_FALSE (harness.looper->IsPlaying());
-
-    AudioDevice device (nullptr, nullptr);
+    auto harnessHolder = Testing::StoppedWithMainLoop();
+    auto& harness = *harnessHolder;
+    Testing::OpenedAudioDevice audio;
+    auto& device = audio.device;
     GuiTimer timer (15);
     SecondWindow confirmation;
     TransportComponent bar { Options() };
     bar.RegisterCommandClients (nullptr, &timer, &device, &confirmation);
 
-    auto pumpDevice = [&device]
-    {
-        float out0[64] {}, out1[64] {};
-        float* outs[] = { out0, out1 };
-        device.audioDeviceIOCallbackWithContext (nullptr, 0, outs, 2, 64, {});
-    };
+    auto pumpDevice = [&audio] { audio.RunBlock(); };
 
     // Start/stop stands left of reset in the row, but reset is registered first: the
-    // looper sees the reset request, then start/stop, which cancels it and starts.
+    // looper sees the reset request, then start/stop, which only cancels the request.
+    // The other way round the transport would start and the reset be refused.
     bar.GetStartStopButton()->TriggerFromGui (harness.Now());
     bar.GetResetLoopsButton()->TriggerFromGui (harness.Now());
     pumpDevice();
-    EXPECT_EQ (CodesOfBlocks (harness, 3), (std::vector<int> { TornavelLooper::NotifyConfirmationRequested,
-                                                               TornavelLooper::NotifyConfirmationCancelled,
-                                                               TornavelLooper::NotifyTransportStarted }));
+    const std::vector<int> expected { TornavelLooper::NotifyConfirmationRequested,
+                                      TornavelLooper::NotifyConfirmationCancelled };
+    EXPECT_EQ (Testing::CodesOfBlocks (harness, 3), expected);
+    EXPECT_FALSE (harness.looper->IsPlaying());
 
     bar.UnregisterCommandClients (nullptr, &timer, &device, &confirmation);
     bar.GetStartStopButton()->TriggerFromGui (harness.Now());
     pumpDevice();
-    EXPECT_TRUE (CodesOfBlocks (harness, 3).empty());
+    EXPECT_TRUE (Testing::CodesOfBlocks (harness, 3).empty());
 }
 } // namespace
 } // namespace Work
