@@ -56,6 +56,7 @@ MainComponent::MainComponent (MainAudio& host, MidiInputCallbackManager* inputMa
     }
 
     audioHost.SetView (this);
+    RegisterMeters();
     SetMidiLearnMode (true);
     RegisterCommandClients();
     guiTimer.Start();
@@ -79,6 +80,7 @@ MainComponent::~MainComponent()
     setVisible (false);
     guiTimer.Stop();
     UnregisterCommandClients();
+    UnregisterMeters();
 
     inputs.clear();
     messageLabel.reset();
@@ -98,7 +100,7 @@ void MainComponent::BuildChildren (const TransportComponent::Options& transportO
 {
     addAndMakeVisible (inputs.add (new InputChannelsComponent (2, true, 0, 0, 1)));
 
-    loopChannels = std::make_unique<LoopChannelsComponent> (8, 1, 1, 1, 1, 1);
+    loopChannels = std::make_unique<LoopChannelsComponent> (8, 1, true, true, true, 1);
     addAndMakeVisible (loopChannels.get());
 
     transport = std::make_unique<TransportComponent> (transportOptions);
@@ -177,6 +179,28 @@ void MainComponent::UnregisterCommandClients()
 
     if (mixBuses != nullptr)
         mixBuses->UnregisterCommandClients (manager, &guiTimer, &device);
+}
+
+void MainComponent::RegisterMeters()
+{
+    for (auto* input : inputs)
+        input->RegisterMeters (audioHost);
+
+    loopChannels->RegisterMeters (audioHost);
+
+    if (mixBuses != nullptr)
+        mixBuses->RegisterMeters (audioHost);
+}
+
+void MainComponent::UnregisterMeters()
+{
+    for (auto* input : inputs)
+        input->UnregisterMeters();
+
+    loopChannels->UnregisterMeters();
+
+    if (mixBuses != nullptr)
+        mixBuses->UnregisterMeters();
 }
 
 void MainComponent::SetMidiLearnMode (bool enabled)

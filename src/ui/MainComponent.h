@@ -110,6 +110,7 @@ public:
     InputChannelsComponent& GetInputChannels() noexcept { return *inputs.getFirst(); }
     MixBusesComponent* GetMixBuses() noexcept { return mixBuses.get(); }
     FadeLabelComponent& GetMessageLabel() noexcept { return *messageLabel; }
+    MidiComponent& GetMidiActivity() noexcept { return *midiActivity; }
     SecondWindow& GetConfirmationWindow() noexcept { return *confirmation; }
     juce::Label& GetPerformanceLabel() noexcept { return *performanceLabel; }
     juce::Label& GetDeviceStatusLabel() noexcept { return *deviceStatusLabel; }
@@ -124,6 +125,8 @@ private:
     void BuildChildren (const TransportComponent::Options& transportOptions);
     void RegisterCommandClients();
     void UnregisterCommandClients();
+    void RegisterMeters();
+    void UnregisterMeters();
     bool LayoutFits() const;
 
     MainAudio& audioHost;
