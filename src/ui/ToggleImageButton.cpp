@@ -54,6 +54,15 @@ void ToggleImageButton::SelectImages (bool flash)
     }
 }
 
+void ToggleImageButton::InstallImageSet (const ToggleImageSet& images)
+{
+    offNormalImage = images.offNormal;
+    offOverImage = images.offOver;
+    onNormalImage = images.onNormal;
+    onOverImage = images.onOver;
+    SelectImages (false);
+}
+
 void ToggleImageButton::mouseDown (const juce::MouseEvent& event)
 {
     HandleMouseDown (event.mods.isRightButtonDown(), event.mods.isCommandDown());

@@ -5,6 +5,12 @@
 
 namespace Work
 {
+/** The four images of a toggle button. */
+struct ToggleImageSet
+{
+    juce::Image offNormal, offOver, onNormal, onOver;
+};
+
 /**
     A two-state button drawn from four images rendered in advance.
 
@@ -46,6 +52,10 @@ public:
     int GetMode() const noexcept { return mode; }
 
 protected:
+    /** Stores the four images (as a subclass's CreateImages renders them) and shows
+        the set of the shown state. */
+    void InstallImageSet (const ToggleImageSet& images);
+
     juce::Image offNormalImage, offOverImage, onNormalImage, onOverImage;
     juce::Time triggerTime;
     bool lit = false;
