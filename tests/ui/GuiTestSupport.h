@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace Work::Testing
 {
 /** Starts the framework's GUI side once for the whole test program; the test
@@ -18,7 +20,6 @@ class GuiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureGuiInitialised();
         ownsAllocator = MemorySystem::globalAllocator == nullptr;
 
         if (ownsAllocator)
