@@ -44,7 +44,7 @@ TEST (StripLayouts, LoopStripOfTheApplication)
 {
     const auto l = LoopChannelLayout::Compute (s, true, true, true, 1, m0, m1);
 
-    EXPECT_EQ (l.panSlider, R (26, 40, 50, 50));
+    EXPECT_EQ (l.panSlider, R (13, 40, 50, 50));     // s/2 square, centred
     EXPECT_EQ (l.meters[0], R (17, 100, 15, 100));   // a third of the free width from the hole's left
     EXPECT_EQ (l.volumeSlider, R (41, 95, 15, 110)); // s/20 higher, s/10 taller
     EXPECT_EQ (l.mute, R (12, 210, 24, 24));         // 0.48 W - b
@@ -101,7 +101,7 @@ TEST (StripLayouts, InputStrip)
     EXPECT_EQ (mono.width, 76);
     EXPECT_EQ (mono.height, 240);
     EXPECT_EQ (mono.hole, R (8, 30, 59, 180));
-    EXPECT_EQ (mono.button, R (25, 150, 50, 50));
+    EXPECT_EQ (mono.button, R (13, 150, 50, 50));
     EXPECT_EQ (mono.meters[0], R (30, 40, 15, 100));
     EXPECT_EQ (mono.meterCount, 1);
 
