@@ -12,6 +12,7 @@
 #include "ui/InputChannelsComponent.h"
 #include "ui/LoopChannelsComponent.h"
 #include "ui/LoopInfoComponent.h"
+#include "ui/MainAppWindow.h"
 #include "ui/MidiComponent.h"
 #include "ui/MixBusesComponent.h"
 #include "ui/SecondWindow.h"
@@ -40,22 +41,24 @@ std::unique_ptr<juce::Label> MakeStatusLabel()
 
 MainComponent* MainComponent::Instance = nullptr;
 
-MainComponent::MainComponent (MainAudio& host, MidiInputCallbackManager* inputManager,
+MainComponent::MainComponent (MidiInputCallbackManager* inputManager) :
+    MainComponent (MainAppWindow::Instance->GetMainAudio(), MainAppWindow::Instance->GetLooperGuiSide(), inputManager,
+                   TransportComponent::Options::FromSettings())
+{
+}
+
+MainComponent::MainComponent (MainAudio& host, LooperGuiSide* guiSide, MidiInputCallbackManager* inputManager,
                               const TransportComponent::Options& transportOptions) :
     audioHost (host),
-    midiInputManager (inputManager)
+    looperGuiSide (guiSide), midiInputManager (inputManager)
 {
     Instance = this;
     confirmation = std::make_unique<SecondWindow>();
     BuildChildren (transportOptions);
 
-    if (auto* looper = audioHost.GetLooper())
-    {
-        looperGuiSide = std::make_unique<LooperGuiSide> (*looper, audioHost.GetAudioDevice(), audioHost);
+    if (looperGuiSide != nullptr)
         looperGuiSide->SetView (this);
-    }
 
-    audioHost.SetView (this);
     RegisterMeters();
     SetMidiLearnMode (true);
     RegisterCommandClients();
@@ -71,8 +74,6 @@ MainComponent::~MainComponent()
 {
     if (looperGuiSide != nullptr)
         looperGuiSide->SetView (nullptr);
-
-    audioHost.SetView (nullptr);
 
     if (midiInputManager != nullptr)
         midiInputManager->Disable();
@@ -92,7 +93,6 @@ MainComponent::~MainComponent()
     deviceStatusLabel.reset();
     midiActivity.reset();
     confirmation.reset();
-    looperGuiSide.reset();
     Instance = nullptr;
 }
 
@@ -138,7 +138,7 @@ void MainComponent::RegisterCommandClients()
     guiTimer.AddClient (this);
 
     if (looperGuiSide != nullptr)
-        guiTimer.AddClient (looperGuiSide.get());
+        guiTimer.AddClient (looperGuiSide);
 
     if (manager != nullptr)
         guiTimer.AddClient (manager);
@@ -172,7 +172,7 @@ void MainComponent::UnregisterCommandClients()
         guiTimer.RemoveClient (manager);
 
     if (looperGuiSide != nullptr)
-        guiTimer.RemoveClient (looperGuiSide.get());
+        guiTimer.RemoveClient (looperGuiSide);
 
     guiTimer.RemoveClient (this);
     guiTimer.RemoveClient (messageLabel.get());
@@ -353,14 +353,14 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void MainComponent::UsePlayingMenuBar()
 {
-    if (onTransportRunning)
-        onTransportRunning (true);
+    if (auto* window = MainAppWindow::Instance)
+        window->UsePlayingMenuBar();
 }
 
 void MainComponent::UseMainMenuBar()
 {
-    if (onTransportRunning)
-        onTransportRunning (false);
+    if (auto* window = MainAppWindow::Instance)
+        window->UseMainMenuBar();
 }
 
 void MainComponent::SetPlaying (bool playing)

@@ -7,7 +7,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 
 namespace Work
@@ -30,28 +29,31 @@ class SecondWindow;
     It builds the input strips, loop strips, transport bar, mix-bus strips, loop
     information display, MIDI activity panel, message line and the two status
     labels; it registers every commandable child with the GUI timer, the audio
-    device's pre-audio list and the MIDI dispatch manager; it owns the looper's
-    user-interface side and the reset confirmation window, and routes what the
-    looper and the audio host report to the child that shows it. It scales the
-    whole layout from one button size and turns four keys into looper commands.
+    device's pre-audio list and the MIDI dispatch manager; it runs the looper's
+    user-interface side on its timer and is its view (and, through the main window,
+    the audio host's), routing what they report to the child that shows it. It owns
+    the reset confirmation window, scales the whole layout from one button size and
+    turns four keys into looper commands.
 
-    Message thread only. The audio host and its looper must exist for the view's
-    whole life, and the audio device must be stopped before the view is destroyed
-    (teardown detaches the MIDI inputs and unregisters every command object first).
+    Message thread only. The audio host, its looper and the looper's user-interface
+    side must exist for the view's whole life, and the audio device must be stopped
+    before the view is destroyed (teardown detaches the MIDI inputs and unregisters
+    every command object first).
 */
 class MainComponent : public juce::Component, public GuiTimerClient, public LooperView, public AudioHostView
 {
 public:
-    MainComponent (MainAudio& audioHost, MidiInputCallbackManager* midiInputManager,
+    /** The view of the main window: its audio host and looper side, and the
+        transport buttons chosen by the settings. */
+    explicit MainComponent (MidiInputCallbackManager* midiInputManager);
+
+    /** A view over the given host and looper side (which may be null). */
+    MainComponent (MainAudio& audioHost, LooperGuiSide* looperGuiSide, MidiInputCallbackManager* midiInputManager,
                    const TransportComponent::Options& transportOptions);
     ~MainComponent() override;
 
     /** The one main view, or null. */
     static MainComponent* Instance;
-
-    /** Called with true when the transport starts and false when it stops; the main
-        window switches its menu bars here. */
-    std::function<void (bool transportRunning)> onTransportRunning;
 
     void SetMidiLearnMode (bool enabled) override;
     void UpdateEffectButtons();
@@ -103,7 +105,6 @@ public:
 
     //==============================================================================
     GuiTimer& GetGuiTimer() noexcept { return guiTimer; }
-    LooperGuiSide& GetLooperGuiSide() noexcept { return *looperGuiSide; }
     TransportComponent& GetTransport() noexcept { return *transport; }
     LoopChannelsComponent& GetLoopChannels() noexcept { return *loopChannels; }
     LoopInfoComponent& GetLoopInfo() noexcept { return *loopInfo; }
@@ -141,7 +142,7 @@ private:
     std::unique_ptr<juce::Label> performanceLabel;
     std::unique_ptr<juce::Label> deviceStatusLabel;
     std::unique_ptr<SecondWindow> confirmation;
-    std::unique_ptr<LooperGuiSide> looperGuiSide;
+    LooperGuiSide* const looperGuiSide;
     float smoothedPaintTime = 0.0f;
     int64_t paintStartMs = 0;
     MidiInputCallbackManager* midiInputManager;

@@ -7,12 +7,13 @@
 #include "engine/Part.h"
 #include "engine/TornavelLooper.h"
 #include "support/DataPoolFixture.h"
-#include "ui/FadeLabelComponent.h"
 #include "ui/DesktopWindowSupport.h"
+#include "ui/FadeLabelComponent.h"
 #include "ui/GuiTestSupport.h"
 #include "ui/LoopChannelsComponent.h"
 #include "ui/LoopInfoComponent.h"
 #include "ui/MainComponent.h"
+#include "ui/MixBusesComponent.h"
 #include "ui/SecondWindow.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +44,17 @@ protected:
         hostHolder = std::make_unique<MainAudio> (nullptr, nullptr, settings);
         hostHolder->CreateLooper (2, false, 8, 1);
         looper = hostHolder->GetLooper();
-        view = std::make_unique<MainComponent> (*hostHolder, nullptr, TransportComponent::Options());
+        side = std::make_unique<LooperGuiSide> (*looper, hostHolder->GetAudioDevice(), *hostHolder);
+        view = std::make_unique<MainComponent> (*hostHolder, side.get(), nullptr, TransportComponent::Options());
+        hostHolder->SetView (view.get());
         view->setSize (1200, 800);
     }
 
     void TearDown() override
     {
+        hostHolder->SetView (nullptr);
         view.reset();
+        side.reset();
         hostHolder->DestroyLooper();
         hostHolder.reset();
         GuiTest::TearDown();
@@ -81,7 +86,7 @@ protected:
     void Tick()
     {
         fakeNow += 15;
-        view->GetLooperGuiSide().GuiTimerCallback (juce::Time (fakeNow), 0);
+        side->GuiTimerCallback (juce::Time (fakeNow), 0);
         view->GuiTimerCallback (juce::Time (fakeNow), 0);
     }
 
@@ -105,6 +110,7 @@ protected:
     EngineSettings settings;
     std::unique_ptr<MainAudio> hostHolder;
     TornavelLooper* looper = nullptr;
+    std::unique_ptr<LooperGuiSide> side;
     std::unique_ptr<MainComponent> view;
 };
 
@@ -143,16 +149,12 @@ TEST_F (MainComponentTests, KeysPostLooperCommandsAndGoOnToTheFramework)
 
 TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)
 {
-    bool running = false;
-    view->onTransportRunning = [&] (bool r) { running = r; };
-
     RecordMainLoop();
     Tick();
 
     auto& transport = view->GetTransport();
     EXPECT_TRUE (transport.GetStartStopButton()->IsPlaying());
     EXPECT_TRUE (view->GetLoopInfo().GetLight().GetState());
-    EXPECT_TRUE (running);
     EXPECT_FALSE (transport.GetStartStopButton()->learnModeEnabled);
     EXPECT_TRUE (transport.GetUndoButton()->state.load());
     EXPECT_FALSE (transport.GetRedoButton()->state.load());
@@ -165,7 +167,6 @@ TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)
     Run (20);
     Tick();
     EXPECT_FALSE (transport.GetStartStopButton()->IsPlaying());
-    EXPECT_FALSE (running);
     EXPECT_TRUE (transport.GetStartStopButton()->learnModeEnabled);
 
     view->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
@@ -213,10 +214,14 @@ TEST_F (MainComponentTests, TheLayoutTakesTheLargestScaleThatFits)
         EXPECT_LE (transport.getBottom(), c.height - 20);
 
         if (auto* buses = view->GetMixBuses())
+        {
             EXPECT_LE (buses->getRight(), c.width);
+        }
 
-        EXPECT_EQ (view->GetDeviceStatusLabel().getBounds(), juce::Rectangle<int> (0, c.height - 18, c.width - 250, 16));
-        EXPECT_EQ (view->GetPerformanceLabel().getBounds(), juce::Rectangle<int> (c.width - 250, c.height - 18, 230, 16));
+        EXPECT_EQ (view->GetDeviceStatusLabel().getBounds(),
+                   juce::Rectangle<int> (0, c.height - 18, c.width - 250, 16));
+        EXPECT_EQ (view->GetPerformanceLabel().getBounds(),
+                   juce::Rectangle<int> (c.width - 250, c.height - 18, 230, 16));
         EXPECT_EQ (view->GetConfirmationWindow().getWidth(), c.height / 3);
     }
 
@@ -248,16 +253,22 @@ TEST_F (MainComponentTests, ThePerformanceLineIsWrittenEveryTenthTick)
     EXPECT_TRUE (view->GetPerformanceLabel().getText().contains ("43"));
 }
 
-TEST_F (MainComponentTests, TheAudioHostWritesTheStatusLineOnlyWhileTheViewLives)
+TEST_F (MainComponentTests, TheAudioHostAndTheLooperSideReachTheView)
 {
     view->SetDeviceStatus ("device");
     EXPECT_EQ (view->GetDeviceStatusLabel().getText(), "device");
 
-    view.reset();
+    looper->PostTextMessage ("hello");
+    Tick();
+    EXPECT_EQ (MessageText(), "hello");
 
-    // With the view gone, the host's reports and the looper's tick reach nothing.
-    hostHolder->ResetToMainButtons();
+    // Gone with the view: the looper side shows nothing any more.
+    hostHolder->SetView (nullptr);
+    view.reset();
     EXPECT_EQ (MainComponent::Instance, nullptr);
+    looper->PostTextMessage ("later");
+    side->GuiTimerCallback (juce::Time (fakeNow), 0);
 }
+
 } // namespace
 } // namespace Work
