@@ -5,6 +5,7 @@
 #include "ui/ColourScheme.h"
 #include "ui/CustomLookAndFeel.h"
 #include "ui/DrawShape.h"
+#include "ui/VumeterRenderer.h"
 
 #include <set>
 
@@ -54,10 +55,12 @@ TEST (ColourSchemeTest, GuiSingletonsComeAndGoTogether)
     ScopedGlobalAllocator scoped (allocator);
     CreateGuiSingletons();
     EXPECT_NE (ColourScheme::GetInstance(), nullptr);
+    EXPECT_NE (VumeterRenderer::GetInstance(), nullptr);
     EXPECT_NE (MidiCommands::MidiChannelFilter::GetInstance(), nullptr);
 
     DestroyGuiSingletons();
     EXPECT_EQ (ColourScheme::GetInstance(), nullptr);
+    EXPECT_EQ (VumeterRenderer::GetInstance(), nullptr);
     EXPECT_EQ (MidiCommands::MidiChannelFilter::GetInstance(), nullptr);
     EXPECT_EQ (allocator.GetLiveBlocks(), 0);
 }
