@@ -12,6 +12,9 @@ set(TORNAVEL_JUCE_DEFINES
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_XRANDR=1
     JUCE_USE_XINERAMA=1
+    # The program reads and writes no audio files.
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
 )
 
 function(tornavel_add_juce_library name)

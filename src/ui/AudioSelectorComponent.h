@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <memory>
+
+namespace Work
+{
+class AudioDevice;
+
+/** The audio tab of the options dialog: the framework's device selector on the
+    program's audio device, with an optional component below it. */
+class AudioSelectorComponent : public juce::Component
+{
+public:
+    /** extraChild may be null; it is owned from here on. */
+    AudioSelectorComponent (AudioDevice& device, int numInputs, int numOutputs, juce::Component* extraChild);
+    ~AudioSelectorComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    juce::AudioDeviceSelectorComponent& GetSelector() noexcept { return *selector; }
+    juce::Component* GetExtraChild() const noexcept { return extraChild.get(); }
+
+private:
+    AudioDevice& audioDevice;
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
+    std::unique_ptr<juce::Component> extraChild;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioSelectorComponent)
+};
+} // namespace Work

@@ -1,0 +1,63 @@
+#include "JuceDialogs.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Work
+{
+JuceDialogs::JuceDialogs()
+{
+    if (Dialogs::GetInstance() == nullptr)
+    {
+        Dialogs::SetInstance (this);
+        installed = true;
+    }
+}
+
+JuceDialogs::~JuceDialogs()
+{
+    if (installed && Dialogs::GetInstance() == this)
+        Dialogs::SetInstance (nullptr);
+}
+
+void JuceDialogs::ShowMessage (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
+}
+
+Dialogs::Answer JuceDialogs::AskYesNoCancel (const juce::String& title)
+{
+    switch (juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::NoIcon, title, {}))
+    {
+        case 1:
+            return yes;
+        case 2:
+            return no;
+        default:
+            return cancel;
+    }
+}
+
+bool JuceDialogs::ChooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                    juce::File& chosen)
+{
+    juce::FileChooser chooser (title, start, pattern);
+
+    if (!chooser.browseForFileToSave (true))
+        return false;
+
+    chosen = chooser.getResult();
+    return true;
+}
+
+bool JuceDialogs::ChooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                    juce::File& chosen)
+{
+    juce::FileChooser chooser (title, start, pattern);
+
+    if (!chooser.browseForFileToOpen())
+        return false;
+
+    chosen = chooser.getResult();
+    return true;
+}
+} // namespace Work

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Work
+{
+/**
+    Creates the window-manager atoms that the framework only looks up. A display
+    without a window manager (a virtual X server, for instance) has none of them,
+    and the framework then queries window properties with an invalid atom, which
+    ends the program. Call before the framework opens the display; does nothing
+    when no X display can be opened.
+*/
+void CreateWindowManagerAtoms();
+} // namespace Work
