@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/MixBusComponent.h"
+
+namespace Work
+{
+/**
+    The mix-bus strips, to the right of the loop strips. With two buses or more the
+    main bus (0) comes last, after a gap. The looper's side and the audio host reach
+    the strips through the broadcast operations. Message thread only.
+*/
+class MixBusesComponent : public juce::Component
+{
+public:
+    explicit MixBusesComponent (int count);
+    ~MixBusesComponent() override;
+
+    /** The one container, or null outside its lifetime. */
+    static MixBusesComponent* GetInstance() noexcept { return instance; }
+
+    /** Lights the to-main button of strip bus + 1; buses outside -1 .. count - 2 are ignored. */
+    void SetToMainState (int bus, bool on);
+
+    /** The mix reset: every to-main button queues an off request. */
+    void ResetToMainButtons();
+
+    void ResetVolumes();
+    void UpdateEffectNames();
+    void SetMidiLearnMode (bool enabled);
+
+    void RegisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer, AudioDevice* device);
+    void UnregisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer, AudioDevice* device);
+    void RegisterMeters (MainAudio& host);
+    void UnregisterMeters();
+
+    void LayoutForSize (int s);
+
+    int GetNumStrips() const noexcept { return strips.size(); }
+    MixBusComponent* GetStrip (int bus) const noexcept { return strips[bus]; }
+
+private:
+    static MixBusesComponent* instance;
+
+    juce::OwnedArray<MixBusComponent> strips;
+
+    JUCE_DECLARE_NON_COPYABLE (MixBusesComponent)
+};
+} // namespace Work
