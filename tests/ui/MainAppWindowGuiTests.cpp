@@ -3,10 +3,11 @@
 #include "engine/TornavelLooper.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/AboutBoxComponent.h"
+#include "ui/EffectButton.h"
 #include "ui/MainAppWindow.h"
+#include "ui/MainComponent.h"
 #include "ui/MainContentComponent.h"
 #include "ui/MainSettings.h"
-#include "ui/PlaceholderMainView.h"
 #include "ui/TornavelApplication.h"
 
 #include <gtest/gtest.h>
