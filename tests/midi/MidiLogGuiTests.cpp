@@ -330,6 +330,18 @@ TEST_F (MidiLogTest, DeletingAShownWindowLetsDispatchRunAgain)
     EXPECT_EQ (callbackManager.GetNumItems(), 1); // only the manager is left on the inputs
 }
 
+TEST_F (MidiLogTest, HidingReleasesTheDispatchThatShowingHeld)
+{
+    manager->AddCommandAssociation (note60, &play, false);
+    auto early = std::make_unique<MidiLogWindow> ("MIDI", &callbackManager, testColours);
+    early->setVisible (true); // shown before it knows the manager: nothing is held
+    early->GetLogComponent().SetMidiGuiManager (manager.get());
+    early->setVisible (false);
+
+    Send (Note (60), 1000);
+    EXPECT_EQ (play.triggers.size(), 1u);
+}
+
 TEST_F (MidiLogTest, WindowsComeAndGoWhileMidiArrives)
 {
     std::atomic<bool> stop { false };
