@@ -4,6 +4,8 @@
 #include "midi/gui/MidiLogWindow.h"
 #include "midi/gui/MidiWindowTexts.h"
 
+#include <thread>
+
 namespace Work::MidiCommands::Testing
 {
 namespace
@@ -326,6 +328,45 @@ TEST_F (MidiLogTest, DeletingAShownWindowLetsDispatchRunAgain)
     EXPECT_EQ (play.triggers.size(), 1u);
     EXPECT_EQ (notices.notices.load(), 0);
     EXPECT_EQ (callbackManager.GetNumItems(), 1); // only the manager is left on the inputs
+}
+
+TEST_F (MidiLogTest, HidingReleasesTheDispatchThatShowingHeld)
+{
+    manager->AddCommandAssociation (note60, &play, false);
+    auto early = std::make_unique<MidiLogWindow> ("MIDI", &callbackManager, testColours);
+    early->setVisible (true); // shown before it knows the manager: nothing is held
+    early->GetLogComponent().SetMidiGuiManager (manager.get());
+    early->setVisible (false);
+
+    Send (Note (60), 1000);
+    EXPECT_EQ (play.triggers.size(), 1u);
+}
+
+TEST_F (MidiLogTest, WindowsComeAndGoWhileMidiArrives)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> delivered { 0 };
+    std::thread midiThread (
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+                delivered += hub.Deliver (i % 2 == 0 ? "in-1" : "in-2", Note (60 + i % 8));
+        });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        auto another = MakeWindow();
+        another->setVisible (true);
+        another->GetLogComponent().timerCallback();
+
+        if (round % 2 == 0)
+            another->setVisible (false);
+    }
+
+    stop = true;
+    midiThread.join();
+    EXPECT_GT (delivered.load(), 0);
+    EXPECT_EQ (callbackManager.GetNumItems(), 2);
 }
 
 TEST_F (MidiLogTest, TheFilterEditorEditsTheListAndHandsItToTheManager)
