@@ -136,6 +136,10 @@ MainAppWindow::~MainAppWindow()
 
     DestroyContent();
     setMenuBar (nullptr);
+
+    if (commandManager != nullptr)
+        removeKeyListener (commandManager->getKeyMappings());
+
     commandManager.reset();
     midiLogWindow.reset();
 

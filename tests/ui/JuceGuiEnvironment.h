@@ -26,6 +26,17 @@ private:
 inline ::testing::Environment* const juceGuiEnvironment =
     ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment());
 
+/** A new, empty folder of its own in the temporary folder (test processes run in
+    parallel, so the name carries a random part). */
+inline juce::File MakeTempFolder (const juce::String& prefix)
+{
+    auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile (prefix + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    folder.createDirectory();
+    return folder;
+}
+
 /** Delivers the messages posted so far (value notifications, async updates). */
 inline void DispatchMessages (int milliseconds = 20)
 {

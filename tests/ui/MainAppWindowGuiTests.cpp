@@ -29,8 +29,7 @@ class MainAppWindowTest : public ::testing::Test
 protected:
     ~MainAppWindowTest() override { folder.deleteRecursively(); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tornavel-window", {});
+    juce::File folder = GuiTest::MakeTempFolder ("tornavel-window");
     Testing::ScriptedDialogs dialogs;
     MainSettings settings { folder };
     MidiInputCallbackManager midiInputs { 1 };

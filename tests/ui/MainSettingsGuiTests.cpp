@@ -13,8 +13,7 @@ namespace
 class MainSettingsTest : public ::testing::Test
 {
 protected:
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tornavel-settings", {});
+    juce::File folder = GuiTest::MakeTempFolder ("tornavel-settings");
 
     void TearDown() override { folder.deleteRecursively(); }
 

@@ -23,8 +23,7 @@ protected:
 
     ~OptionsComponentTest() override { folder.deleteRecursively(); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tornavel-options", {});
+    juce::File folder = GuiTest::MakeTempFolder ("tornavel-options");
     MainSettings settings { folder };
     AudioDevice device { nullptr, nullptr };
 };

@@ -38,8 +38,7 @@ struct ScopedConfigHome
 
 TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettingsFile)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tornavel-config", {});
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
     ScopedConfigHome home (folder);
     Testing::ScriptedDialogs dialogs;
 
@@ -78,8 +77,8 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
 TEST (TornavelApplicationTest, ASettingsFileThatCannotBeWrittenIsReported)
 {
     Testing::ScriptedDialogs dialogs;
-    const auto blocker =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tornavel-blocker", {});
+    const auto scratch = GuiTest::MakeTempFolder ("tornavel-blocker");
+    const auto blocker = scratch.getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file where the settings folder should be"));
 
     {
@@ -88,15 +87,14 @@ TEST (TornavelApplicationTest, ASettingsFileThatCannotBeWrittenIsReported)
         EXPECT_EQ (dialogs.messages.size(), 1);
     }
 
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tornavel-writable", {});
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-writable");
     {
         MainSettings settings (folder);
         EXPECT_TRUE (TestSettingsWriteAccess (settings.GetUserSettings()));
         EXPECT_EQ (dialogs.messages.size(), 1);
     }
 
-    blocker.deleteFile();
+    scratch.deleteRecursively();
     folder.deleteRecursively();
 }
 } // namespace
