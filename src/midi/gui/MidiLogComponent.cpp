@@ -7,6 +7,7 @@
 #include "midi/gui/MidiWindowTexts.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace Work
 {
@@ -142,7 +143,7 @@ void MidiLogComponent::timerCallback()
 
     const auto command = *record;
     const auto line = DescribeLine (command);
-    juce::Component::SafePointer<MidiLogComponent> self (this);
+    juce::Component::SafePointer<MidiLogComponent> self (this); // a refused key shows a modal box
 
     OfferToLearnTarget (MidiCommands::GetKeyOfMessage (command.data, 3));
 
