@@ -21,16 +21,21 @@ function(tornavel_add_subsystem name)
     tornavel_warnings(${name})
 endfunction()
 
-# tornavel_add_test(name SOURCES ... LINK ... LABEL label): one GoogleTest executable
-# registered with ctest. LABEL is "unit" for headless tests, "threads" for headless
-# tests that also run under ThreadSanitizer, "gui" for those that need a display.
+# tornavel_add_test(name [SERIAL] SOURCES ... LINK ... LABEL label): one GoogleTest
+# executable registered with ctest; SERIAL tests never run beside others. LABEL is
+# "unit" for headless tests, "threads" for headless tests that also run under
+# ThreadSanitizer, "gui" for those that need a display.
 function(tornavel_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINK" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LINK} tornavel_test_support GTest::gtest GTest::gtest_main)
     tornavel_warnings(${name})
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" DISCOVERY_TIMEOUT 60)
+    set(serial FALSE)
+    if(ARG_SERIAL)
+        set(serial TRUE)
+    endif()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" RUN_SERIAL ${serial} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # tornavel_add_test_suites(prefix LINK ... GUI_LINK ...): the tests of one subsystem folder.

@@ -6,6 +6,12 @@ namespace Work
 {
 BaseLoop::~BaseLoop() { AudioBlock::FreeChain (chain); }
 
+void BaseLoop::Release()
+{
+    if (auto* pool = DataMemory::GetInstance())
+        pool->Delete (this); // the destructor is virtual, so the whole loop goes
+}
+
 uint32_t BaseLoop::GetLength() const noexcept { return AudioBlock::GetChainLength (chain); }
 
 uint32_t BaseLoop::GetChannels() const noexcept { return chain != nullptr ? chain->GetHead()->channels : 1; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioBlock.h"
+#include "engine/DataMemory.h"
 #include "engine/DeclickRamp.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     virtual uint32_t GetLength() const noexcept;
 
     /** Destroys the loop and returns it and its chain to the pool. */
-    virtual void Release() = 0;
+    void Release();
 
     uint32_t GetInput() const noexcept { return input; }
     uint32_t GetOutput() const noexcept { return output; }
@@ -120,6 +121,32 @@ protected:
                     StartClosingFade();
             }
         }
+    }
+
+    /** Makes a loop in the pool with a chain of length samples (a placeholder);
+        null when the pool is missing or full. */
+    template <typename LoopType, typename... Args>
+    static LoopType* CreateInPool (uint32_t channels, uint32_t length, Args... args)
+    {
+        auto* pool = DataMemory::GetInstance();
+
+        if (pool == nullptr)
+            return nullptr;
+
+        auto* loop = pool->New<LoopType> (args...);
+
+        if (loop == nullptr)
+            return nullptr;
+
+        loop->chain = AudioBlock::Create (nullptr, channels, 0, length, false, nullptr, nullptr);
+
+        if (loop->chain == nullptr)
+        {
+            pool->Delete (loop);
+            return nullptr;
+        }
+
+        return loop;
     }
 
     /** Appends input samples to the chain (main and non-rhythmical loops). */

@@ -7,32 +7,13 @@ namespace Work
 {
 MainLoop* MainLoop::Create (uint32_t input, uint32_t output, uint32_t channels)
 {
-    auto* pool = DataMemory::GetInstance();
-
-    if (pool == nullptr)
-        return nullptr;
-
-    auto* loop = pool->New<MainLoop> (input, output);
+    auto* loop = CreateInPool<MainLoop> (channels, 0, input, output);
 
     if (loop == nullptr)
         return nullptr;
 
-    loop->chain = AudioBlock::Create (nullptr, channels, 0, 0, false, nullptr, nullptr);
-
-    if (loop->chain == nullptr)
-    {
-        pool->Delete (loop);
-        return nullptr;
-    }
-
     loop->playRamp.Reset();
     return loop;
-}
-
-void MainLoop::Release()
-{
-    if (auto* pool = DataMemory::GetInstance())
-        pool->Delete (this);
 }
 
 void MainLoop::StopRecording (uint32_t stopDelay) noexcept

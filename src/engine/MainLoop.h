@@ -32,7 +32,6 @@ public:
     AudioBlock* Play (float* const* outputs, uint32_t position, bool reverse, uint32_t count,
                       uint32_t* matrix) override;
 
-    void Release() override;
 
     /** Once the end is planned: the length the loop will have when its closing
         fade has run out (before any correction); otherwise the current length. */

@@ -7,32 +7,13 @@ namespace Work
 {
 NonRhythmicalLoop* NonRhythmicalLoop::Create (uint32_t input, uint32_t output, uint32_t channels, bool recordedReversed)
 {
-    auto* pool = DataMemory::GetInstance();
-
-    if (pool == nullptr)
-        return nullptr;
-
-    auto* loop = pool->New<NonRhythmicalLoop> (input, output, recordedReversed);
+    auto* loop = CreateInPool<NonRhythmicalLoop> (channels, 0, input, output, recordedReversed);
 
     if (loop == nullptr)
         return nullptr;
 
-    loop->chain = AudioBlock::Create (nullptr, channels, 0, 0, false, nullptr, nullptr);
-
-    if (loop->chain == nullptr)
-    {
-        pool->Delete (loop);
-        return nullptr;
-    }
-
     loop->playRamp.Reset();
     return loop;
-}
-
-void NonRhythmicalLoop::Release()
-{
-    if (auto* pool = DataMemory::GetInstance())
-        pool->Delete (this);
 }
 
 void NonRhythmicalLoop::StopRecording (uint32_t stopDelay) noexcept { PlanStop (stopDelay); }

@@ -26,7 +26,6 @@ public:
         of length 0 plays nothing. */
     AudioBlock* PlayAtOwnPosition (float* const* outputs, bool reverse, uint32_t count, uint32_t* matrix);
 
-    void Release() override;
 
     uint32_t GetPosition() const noexcept { return position; }
     bool WasRecordedReversed() const noexcept { return recordedReversed; }

@@ -7,33 +7,17 @@ namespace Work
 {
 SecondaryLoop* SecondaryLoop::Create (uint32_t input, uint32_t output, uint32_t channels, uint32_t length)
 {
-    auto* pool = DataMemory::GetInstance();
-
-    if (pool == nullptr || length == 0)
+    if (length == 0)
         return nullptr;
 
-    auto* loop = pool->New<SecondaryLoop> (input, output);
+    auto* loop = CreateInPool<SecondaryLoop> (channels, length, input, output);
 
     if (loop == nullptr)
         return nullptr;
 
-    loop->chain = AudioBlock::Create (nullptr, channels, 0, length, false, nullptr, nullptr);
-
-    if (loop->chain == nullptr)
-    {
-        pool->Delete (loop);
-        return nullptr;
-    }
-
     AudioBlock::SetChainLength (loop->chain, length);
     loop->playRamp.SetGain (1.0f);
     return loop;
-}
-
-void SecondaryLoop::Release()
-{
-    if (auto* pool = DataMemory::GetInstance())
-        pool->Delete (this);
 }
 
 void SecondaryLoop::StopRecording (uint32_t stopDelay) noexcept { PlanStop (stopDelay); }

@@ -27,7 +27,6 @@ public:
     AudioBlock* Play (float* const* outputs, uint32_t position, bool reverse, uint32_t count,
                       uint32_t* matrix) override;
 
-    void Release() override;
 
     bool IsErased() const noexcept { return erased; }
     void SetErased (bool shouldBeErased) noexcept { erased = shouldBeErased; }

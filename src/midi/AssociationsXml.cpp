@@ -55,7 +55,9 @@ KeyList ParseKeyList (const juce::String& text, int maxKeys)
         if (!IsValidKey (value))
         {
             if (list.invalid.size() < maxReportedEntries)
-                list.invalid.add (juce::String::fromUTF8 (start, (int) (p - start)).substring (0, 16));
+                list.invalid.add (IsValidUtf8 (start, (size_t) (p - start))
+                                      ? juce::String::fromUTF8 (start, (int) (p - start)).substring (0, 16)
+                                      : juce::String ("?"));
             else
                 ++list.skipped;
         }
@@ -82,6 +84,49 @@ juce::String KeysToText (const juce::Array<int>& keys)
     }
 
     return text;
+}
+
+bool IsValidUtf8 (const void* data, size_t size) noexcept
+{
+    const auto* p = static_cast<const uint8_t*> (data);
+
+    for (size_t i = 0; i < size;)
+    {
+        const uint32_t lead = p[i];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+
+        if (extra == 0 || size - i <= extra)
+            return false;
+
+        uint32_t code = lead & (0x3Fu >> extra);
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+
+            code = (code << 6) | (p[i + k] & 0x3Fu);
+        }
+
+        static constexpr uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
+
+        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
 }
 
 namespace
@@ -123,7 +168,8 @@ bool ReferencesAreComplete (const char* p) noexcept
         for (; IsDigit (*p, hex) && digits <= 8; ++p, ++digits)
             code = code * (hex ? 16 : 10) + (*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
 
-        if (digits == 0 || digits > 8 || *p != ';' || code == 0 || code > 0x10FFFF)
+        if (digits == 0 || digits > 8 || *p != ';' || code == 0 || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF))
             return false;
     }
 
@@ -136,8 +182,13 @@ bool ReferencesAreComplete (const char* p) noexcept
     element sends the parser into an endless loop ("<a><?pi?>x"). */
 bool IsSafeToParse (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxDocumentBytes || text.containsIgnoreCase ("<!DOCTYPE") ||
-        text.containsIgnoreCase ("<!ENTITY") || !ReferencesAreComplete (text.toRawUTF8()))
+    // Only the raw bytes are looked at until they are known to be well-formed UTF-8:
+    // the framework's string operations overrun their buffers on malformed text.
+    const char* raw = text.toRawUTF8();
+    const size_t size = std::strlen (raw);
+
+    if (size > (size_t) maxDocumentBytes || !IsValidUtf8 (raw, size) || !ReferencesAreComplete (raw) ||
+        text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return false;
 
     auto rest = text.trimStart();
@@ -189,7 +240,19 @@ std::unique_ptr<juce::XmlElement> ReadXmlFileSafely (const juce::File& file, Rea
     if (stream.readIntoMemoryBlock (data, maxDocumentBytes + 1) > (size_t) maxDocumentBytes)
         return nullptr;
 
-    auto xml = ParseXmlSafely (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    auto* bytes = static_cast<const char*> (data.getData());
+    auto size = data.getSize();
+
+    if (size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    if (!IsValidUtf8 (bytes, size))
+        return nullptr;
+
+    auto xml = ParseXmlSafely (juce::String::fromUTF8 (bytes, (int) size));
 
     if (xml != nullptr)
         status = ReadStatus::ok;

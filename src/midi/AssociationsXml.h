@@ -13,8 +13,9 @@
     framework's parser would read external files named in them, and nested entities
     keep it busy without end), no processing instructions after the XML declaration
     (one followed by text loops the parser for ever), no unfinished entity or
-    character references (the parser reads past the end of the text after one), and
-    parsing from a string only.
+    character references (the parser reads past the end of the text after one), only
+    strictly well-formed UTF-8 (the framework's strings overrun their buffers on
+    malformed text), and parsing from a string only.
 */
 namespace Work::MidiCommands::AssociationsXml
 {
@@ -38,6 +39,10 @@ KeyList ParseKeyList (const juce::String& text, int maxKeys = maxKeysPerList);
 
 /** Decimal keys separated by one space. */
 juce::String KeysToText (const juce::Array<int>& keys);
+
+/** Strictly well-formed UTF-8 without NUL bytes (no overlong forms, surrogates or code
+    points above U+10FFFF). The framework's strings are only safe on such text. */
+bool IsValidUtf8 (const void* data, size_t size) noexcept;
 
 /** Null for text over the size cap, with a DOCTYPE or ENTITY declaration, a processing
     instruction after the XML declaration or an unfinished reference, or not XML. */

@@ -75,7 +75,6 @@ public:
     void SetInputHub (MidiInputHub* hub);
 
     bool IsAttached() const noexcept { return disableCount == 0 && inputHub != nullptr; }
-    int GetDisableCount() const noexcept { return disableCount; }
     int GetNumItems() const noexcept { return items.size(); }
 
 private:

@@ -229,6 +229,12 @@ TEST_F (AssociationsFile, UnreadableFilesChangeNothing)
     binaryFile.replaceWithData (binary.getData(), binary.getSize());
     EXPECT_EQ (manager->ImportAssociationsFromFile (binaryFile).outcome, ImportResult::wrongFile);
 
+    // Well-formed apart from one overlong character, which the framework's strings overrun on.
+    const auto overlong = folder.getChildFile ("overlong");
+    const std::string malformed = "<" + root.toStdString() + "><A v=\"9453824\"/>\xc1\x87</" + root.toStdString() + ">";
+    overlong.replaceWithData (malformed.data(), malformed.size());
+    EXPECT_EQ (manager->ImportAssociationsFromFile (overlong).outcome, ImportResult::wrongFile);
+
     EXPECT_EQ (manager->ImportAssociationsFromFile (folder.getChildFile ("missing")).outcome,
                ImportResult::missingFile);
     EXPECT_EQ (manager->ImportAssociationsFromFile (folder).outcome, ImportResult::missingFile);
@@ -420,5 +426,27 @@ TEST (SafeXmlReader, AcceptsOrdinaryDocumentsAndRefusesWhatTheParserMishandles)
 
     for (auto* text : refused)
         EXPECT_EQ (AssociationsXml::ParseXmlSafely (text), nullptr) << text;
+}
+} // namespace
+
+namespace
+{
+TEST (SafeXmlReader, StrictUtf8)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "plain", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", true },
+        { std::string ("a\0b", 3), false }, // NUL
+        { "\xc1\x87", false },              // overlong
+        { "\xe0\x80\xaf", false },          // overlong
+        { "\xed\xa0\x80", false },          // surrogate
+        { "\xf4\x90\x80\x80", false },      // above U+10FFFF
+        { "\xff", false },
+        { "\xc3", false }, // cut short
+        { "\x80", false }, // stray continuation
+    };
+
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ (AssociationsXml::IsValidUtf8 (bytes.data(), bytes.size()), valid) << bytes;
 }
 } // namespace

@@ -183,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto exported = s.folder.getChildFile ("exported.midimap");
 
     input.replaceWithData (data, size);
-    AssociationsXml::ParseKeyList (juce::String::createStringFromData (data, (int) size));
+    if (AssociationsXml::IsValidUtf8 (data, size))
+        AssociationsXml::ParseKeyList (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
 
     const auto first = s.manager->ImportAssociationsFromFile (input);
 

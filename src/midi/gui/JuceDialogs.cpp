@@ -1,0 +1,62 @@
+#include "midi/gui/JuceDialogs.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Work
+{
+void JuceDialogs::ShowMessage (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
+}
+
+Dialogs::Answer JuceDialogs::AskYesNoCancel (const juce::String& title)
+{
+    switch (juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::NoIcon, title, {}))
+    {
+        case 1:
+            return yes;
+        case 2:
+            return no;
+        default:
+            return cancel;
+    }
+}
+
+bool JuceDialogs::ChooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                    juce::File& chosen)
+{
+    juce::FileChooser chooser (title, start, pattern);
+
+    if (!chooser.browseForFileToSave (true))
+        return false;
+
+    chosen = chooser.getResult();
+    return true;
+}
+
+bool JuceDialogs::ChooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                    juce::File& chosen)
+{
+    juce::FileChooser chooser (title, start, pattern);
+
+    if (!chooser.browseForFileToOpen())
+        return false;
+
+    chosen = chooser.getResult();
+    return true;
+}
+
+namespace MidiCommands
+{
+int PopupMenuMidiGuiHooks::ShowLearnMenu (const LearnMenu& menu, juce::Component* owner)
+{
+    juce::PopupMenu popup;
+    popup.addSectionHeader (menu.header);
+
+    for (const auto& item : menu.items)
+        popup.addItem (item.id, item.text);
+
+    return owner != nullptr ? popup.showAt (owner) : popup.show();
+}
+} // namespace MidiCommands
+} // namespace Work

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "midi/Dialogs.h"
+#include "midi/MidiGuiHooks.h"
+
+namespace Work
+{
+/**
+    The dialogs as the framework's modal windows: message boxes without an icon and
+    the native file choosers (modal loops are enabled in this build). The main window
+    installs one with Dialogs::SetInstance for the program's lifetime.
+*/
+class JuceDialogs : public Dialogs
+{
+public:
+    void ShowMessage (const juce::String& title, const juce::String& message) override;
+    Answer AskYesNoCancel (const juce::String& title) override;
+    bool ChooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                           juce::File& chosen) override;
+    bool ChooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                           juce::File& chosen) override;
+};
+
+namespace MidiCommands
+{
+/** Shows learn menus as a modal pop-up menu attached to the widget; the user
+    interface adds the three ways of opening the MIDI log as learn target. */
+class PopupMenuMidiGuiHooks : public MidiGuiHooks
+{
+public:
+    int ShowLearnMenu (const LearnMenu& menu, juce::Component* owner) override;
+};
+} // namespace MidiCommands
+} // namespace Work
