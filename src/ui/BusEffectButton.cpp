@@ -1,9 +1,10 @@
 #include "BusEffectButton.h"
 
-// Seam: the effect button is built on another branch. Once "ui/EffectButton.h" is in
-// the tree this file uses it; before that the strip carries a placeholder.
-#if __has_include("ui/EffectButton.h")
-#include "ui/EffectButton.h"
+// Seam: the effect button is declared with the about box, which is built on another
+// branch. Once "ui/AboutBoxComponent.h" is in the tree this file uses the real button;
+// before that the strip carries a placeholder.
+#if __has_include("ui/AboutBoxComponent.h")
+#include "ui/AboutBoxComponent.h"
 #define TORNAVEL_HAS_EFFECT_BUTTON 1
 #else
 #define TORNAVEL_HAS_EFFECT_BUTTON 0

@@ -33,21 +33,11 @@ LoopChannelsComponent* LoopChannelsComponent::instance = nullptr;
 
 LoopChannelsComponent::LoopChannelsComponent (int stripCount, int numCursors, bool mono, bool withVolume, bool withPan,
                                               int busCount) :
+    ownCursorWord (stripCount, numCursors),
     cursorCount (numCursors)
 {
     instance = this;
-
-    if (auto* looper = TornavelLooper::GetInstance())
-    {
-        cursorWord = &looper->GetCursors();
-    }
-    else
-    {
-        ownCursorWord = std::make_unique<LoopCursorWord> (stripCount, cursorCount);
-        cursorWord = ownCursorWord.get();
-    }
-
-    drawnCursorWord = cursorWord->Get();
+    drawnCursorWord = GetCursors().Get();
 
     for (int i = 0; i < stripCount; ++i)
     {
@@ -189,15 +179,23 @@ void LoopChannelsComponent::UnregisterMeters()
         strip->UnregisterMeters();
 }
 
+LoopCursorWord& LoopChannelsComponent::GetCursors() const noexcept
+{
+    if (auto* looper = TornavelLooper::GetInstance())
+        return looper->GetCursors();
+
+    return ownCursorWord;
+}
+
 void LoopChannelsComponent::NormalizeCursors() noexcept
 {
-    cursorWord->NormalizeCursors();
+    GetCursors().NormalizeCursors();
     RedrawCursors();
 }
 
 void LoopChannelsComponent::RedrawCursors() noexcept
 {
-    const uint32_t live = cursorWord->Get();
+    const uint32_t live = GetCursors().Get();
     drawnCursorWord = (live & 0xFFFF0000u) | 0x0000FFFFu;
 }
 
@@ -205,7 +203,7 @@ int LoopChannelsComponent::DrawnByte (int b) const noexcept { return ByteOf (dra
 
 void LoopChannelsComponent::GuiTimerCallback (const juce::Time&, int)
 {
-    const uint32_t word = cursorWord->Get();
+    const uint32_t word = GetCursors().Get();
 
     if (word == drawnCursorWord)
         return;

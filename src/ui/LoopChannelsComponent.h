@@ -20,7 +20,8 @@ class MixerChannelSet;
     audio thread changes it while it runs commands, and this component only draws
     it. On every GUI tick it compares the word with the copy it drew last and, when
     they differ, moves the cursor buttons (and the strips, when a range boundary
-    moved). Without a looper the component keeps a word of its own.
+    moved). The word is looked up on every use, so the row follows whichever
+    looper currently exists; without one it uses a word of its own.
 
     The forwarders pass the looper's per-channel display changes to the strips.
     Message thread only, apart from the cursor word's own rules.
@@ -58,10 +59,10 @@ public:
     void UnregisterMeters();
 
     // Cursor operations on the cursor word.
-    void SetCursorChannel (int k, int c) noexcept { cursorWord->SetCursorChannel (k, c); }
-    bool IsCursorChannelAtMost (int c) const noexcept { return cursorWord->IsCursorChannelAtMost (c); }
-    void StepCursor (int k, bool forward, bool h, bool wrap) noexcept { cursorWord->StepCursor (k, forward, h, wrap); }
-    void PlaceCursor (int k, int c, bool step, bool wrap) noexcept { cursorWord->PlaceCursor (k, c, step, wrap); }
+    void SetCursorChannel (int k, int c) noexcept { GetCursors().SetCursorChannel (k, c); }
+    bool IsCursorChannelAtMost (int c) const noexcept { return GetCursors().IsCursorChannelAtMost (c); }
+    void StepCursor (int k, bool forward, bool h, bool wrap) noexcept { GetCursors().StepCursor (k, forward, h, wrap); }
+    void PlaceCursor (int k, int c, bool step, bool wrap) noexcept { GetCursors().PlaceCursor (k, c, step, wrap); }
 
     /** After the loop reset: cursor 0 back on channel 0 and the cursor buttons placed
         again on the next tick. */
@@ -71,9 +72,10 @@ public:
         normalised the word itself). */
     void RedrawCursors() noexcept;
 
-    uint32_t GetCursorWord() const noexcept { return cursorWord->Get(); }
+    uint32_t GetCursorWord() const noexcept { return GetCursors().Get(); }
     uint32_t GetDrawnCursorWord() const noexcept { return drawnCursorWord; }
-    LoopCursorWord& GetCursors() noexcept { return *cursorWord; }
+    /** The looper's cursor word, or the row's own while there is no looper. */
+    LoopCursorWord& GetCursors() const noexcept;
 
     void LayoutForSize (int s);
 
@@ -94,8 +96,7 @@ private:
 
     juce::OwnedArray<LoopChannelComponent> strips;
     juce::OwnedArray<DirectionCursorButton> cursorButtons;
-    std::unique_ptr<LoopCursorWord> ownCursorWord;
-    LoopCursorWord* cursorWord = nullptr;
+    mutable LoopCursorWord ownCursorWord;
     uint32_t drawnCursorWord = 0;
     const int cursorCount;
 

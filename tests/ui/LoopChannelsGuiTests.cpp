@@ -254,6 +254,21 @@ TEST_F (LoopChannelsTests, BusSelectorsShowTheSelectedBus)
     EXPECT_FALSE (strip.GetBusSelector (2).state.load());
 }
 
+TEST_F (LoopChannelsTests, FollowsWhicheverLooperExists)
+{
+    auto row = MakeRow();
+
+    {
+        Testing::LooperHarness harness; // the looper comes after the row
+        harness.looper->GetCursors().SetCursorChannel (0, 4);
+        Tick (*row);
+        EXPECT_EQ (Buttons (*row).x, row->GetStrip (4)->getX());
+    }
+
+    Tick (*row); // the looper is gone: back to the row's own word
+    EXPECT_EQ (Buttons (*row).x, row->GetStrip (0)->getX());
+}
+
 //==============================================================================
 /** The row with a running looper: presses go through the command objects into the
     looper's command ring, and the looper's cursor word is the row's. */

@@ -1,7 +1,7 @@
 #include "StripsGuiFixture.h"
 
 #include "ui/ColourScheme.h"
-#include "ui/LoopCursorComponent.h"
+#include "ui/LoopInfoComponent.h"
 
 namespace Work
 {
@@ -80,5 +80,29 @@ TEST_F (LoopInfoTests, PaintTakesTheAngleOverAndTheLitSectorIsBrighter)
     EXPECT_EQ (Testing::PixelOf (cursor, 60 - 45, 60), SchemeColour (ColourScheme::normal)); // nine o'clock
 }
 
+TEST_F (LoopInfoTests, LayoutForSize)
+{
+    LoopInfoComponent info;
+    info.LayoutForSize (90);
+
+    EXPECT_EQ (info.getWidth(), 225);  // 2.5 s
+    EXPECT_EQ (info.getHeight(), 162); // 1.5 s + 0.3 s
+    EXPECT_EQ (info.GetCursor().getBounds(), R (0, 0, 135, 135));
+    EXPECT_EQ (info.GetUpperLabel().getBounds(), R (144, 0, 72, 72));
+    EXPECT_EQ (info.GetLowerLabel().getBounds(), R (166, 72, 62, 62)); // 0.7 x 90 truncates to 62
+    EXPECT_EQ (info.GetLight().getBounds(), R (0, 144, 225, 9));
+    EXPECT_EQ (info.GetLightBounds(), juce::Range<int> (144, 153));
+}
+
+TEST_F (LoopInfoTests, ForwardsTheLoopersValues)
+{
+    LoopInfoComponent info;
+    info.SetCursorState (6, 4);
+    info.SetCursorAngle (2.0f);
+
+    EXPECT_EQ (info.GetCursor().GetState(), 6);
+    EXPECT_EQ (info.GetCursor().GetNumber(), 4);
+    EXPECT_EQ (info.GetCursor().GetAngle(), 2.0f);
+}
 } // namespace
 } // namespace Work
