@@ -116,6 +116,14 @@ public:
     juce::Array<int> GetControlChangeKeys (const ControlChangeListener* listener) const;
     juce::Array<int> GetToggleKeys (const ToggleListener* listener) const;
 
+    /** The registered listeners of each kind, in registration order. */
+    const juce::Array<CommandListener*>& GetCommandListeners() const noexcept { return commands.listeners; }
+    const juce::Array<ControlChangeListener*>& GetControlChangeListeners() const noexcept
+    {
+        return controlChanges.listeners;
+    }
+    const juce::Array<ToggleListener*>& GetToggleListeners() const noexcept { return toggles.listeners; }
+
     void SetMidiLearnMode (bool on);
 
     juce::AudioDeviceManager* GetAudioDeviceManager() const noexcept { return deviceManager; }

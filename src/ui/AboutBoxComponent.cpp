@@ -1,9 +1,9 @@
 #include "AboutBoxComponent.h"
 
+#include "DrawShape.h"
 #include "LogoImage.h"
 #include "UiColours.h"
 #include "core/ScrambledText.h"
-#include "midi/Dialogs.h"
 
 namespace Work
 {
@@ -15,8 +15,6 @@ constexpr auto line2 =
 constexpr auto line3 = ScrambleText<58> ("Four parts, eight loop channels, one stereo mix bus.");
 constexpr auto line4 = ScrambleText<150> ("Free software: use, study and share it.");
 constexpr auto linkText = ScrambleText<64> ("https://tornavel.example.org");
-constexpr auto effectLabel = ScrambleText<9> ("FX");
-constexpr auto effectMessage = ScrambleText<64> ("Effects are not available in this version");
 
 constexpr float visiblePart = 0.88f;
 } // namespace
@@ -60,7 +58,10 @@ void AboutBoxComponent::paint (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
 
     g.fillAll (GetSchemeColour (0));
-    DrawOutlineBox (g, { 0.02f * w, 0.02f * h, 0.96f * w, 0.96f * h }, w / 20.0f, 2.0f, GetChannelColour (0));
+    juce::Path frame;
+    DrawShape::OutlineFrame (frame, 0.02f * w, 0.02f * h, 0.96f * w, 0.96f * h, w / 20.0f, 2.0f);
+    g.setColour (GetChannelColour (0));
+    g.fillPath (frame);
 
     const int x = (int) (0.04f * w), width = (int) (0.92f * w);
     g.setColour (GetChannelColour (0));
@@ -80,22 +81,4 @@ void AboutBoxComponent::resized()
     link->setBounds ((int) (0.04f * w), 560, (int) (0.92f * w), 20);
 }
 
-EffectButton::EffectButton (int busIndexToUse) : busIndex (busIndexToUse) { UpdateName(); }
-
-void EffectButton::UpdateName() { label = effectLabel.ToString(); }
-
-void EffectButton::mouseDown (const juce::MouseEvent&) { Dialogs::Message (effectMessage.ToString()); }
-
-void EffectButton::paint (juce::Graphics& g)
-{
-    const auto w = getWidth(), h = getHeight();
-    const auto normal = GetSchemeColour (3);
-
-    DrawOutlineBox (g, getLocalBounds().toFloat(), (float) w / 8.0f, 2.0f, normal);
-
-    g.setFont (juce::Font ((float) w * 0.3f, juce::Font::bold));
-    g.setColour (normal);
-    const int m = (int) ((float) w * 0.2f * 0.6f);
-    g.drawFittedText (label, m, 0, w - 2 * m, h, juce::Justification::centred, 1, 0.01f);
-}
 } // namespace Work

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/MidiGuiManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -17,16 +19,14 @@ class ToggleListener;
 } // namespace MidiCommands
 
 /**
-    The pieces of the main window's content that other parts of the user interface
-    provide: the main view and the look and feel, the MIDI log window and the MIDI
-    learn table. The window and the content components create them only through
-    these functions.
+    The pieces of the main window's content that come from other parts of the
+    program: the main view and the look and feel, the MIDI log window and the MIDI
+    learn table, made with the window's colours.
 */
 std::unique_ptr<juce::Component> CreateMainView (MidiInputCallbackManager* midiInputs);
 void UpdateEffectButtons (juce::Component* mainView);
 std::unique_ptr<juce::LookAndFeel> CreateLookAndFeel();
 
-/** Null when the program has no MIDI log window. */
 std::unique_ptr<juce::DocumentWindow> CreateMidiLogWindow (const juce::String& title,
                                                            MidiInputCallbackManager* midiInputs,
                                                            MidiCommands::MidiGuiManager* manager);
@@ -34,6 +34,8 @@ void SetMidiLogLearnTarget (juce::DocumentWindow* logWindow, MidiCommands::Comma
 void SetMidiLogLearnTarget (juce::DocumentWindow* logWindow, MidiCommands::ControlChangeListener* listener);
 void SetMidiLogLearnTarget (juce::DocumentWindow* logWindow, MidiCommands::ToggleListener* listener);
 
-/** Null when the program has no MIDI learn table. */
-std::unique_ptr<juce::Component> CreateMidiLearnTable();
+std::unique_ptr<juce::Component> CreateMidiLearnTable (const MidiCommands::MidiGuiManager* manager);
+
+/** The main view's MIDI activity lights, which MIDI input notifies. */
+MidiCommands::MidiGuiManager::MidiInputCallbackNotificationClient* GetMidiActivity (juce::Component* mainView);
 } // namespace Work

@@ -1,6 +1,7 @@
 #include "MainAppWindow.h"
 
 #include "ContentParts.h"
+#include "GuiSingletons.h"
 #include "LogoImage.h"
 #include "MainContentComponent.h"
 #include "MainSettings.h"
@@ -65,6 +66,10 @@ int MainAppWindow::ReservePoolWithFallback (int firstMegabytes, const std::funct
 MainAppWindow::EngineStatics::EngineStatics (uint32_t poolBytes) { InitialiseAudioEngine (nullptr, poolBytes, true); }
 
 MainAppWindow::EngineStatics::~EngineStatics() { ShutdownAudioEngine(); }
+
+MainAppWindow::GuiSingletons::GuiSingletons() { CreateGuiSingletons(); }
+
+MainAppWindow::GuiSingletons::~GuiSingletons() { DestroyGuiSingletons(); }
 
 void MainAppWindow::LooperMidiNotice::MidiMessageWhileDisabled()
 {
@@ -178,6 +183,10 @@ void MainAppWindow::CreateContent()
         manager->SetDisabledMessageClient (&looperMidiNotice);
 
     mainContent = std::make_unique<MainContentComponent> (midiInputs);
+
+    if (auto* manager = GetMidiGuiManager())
+        manager->SetNotificationClient (GetMidiActivity (mainContent->GetMainView()));
+
     playingContent = std::make_unique<PlayingContentComponent>();
 
     commandManager->registerAllCommandsForTarget (mainContent.get());
@@ -322,22 +331,6 @@ void MainAppWindow::ResetToMainButtons()
 }
 
 //==============================================================================
-int MainAppWindow::LearnHooks::ShowLearnMenu (const MidiCommands::LearnMenu& learnMenu, juce::Component* owner)
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader (learnMenu.header);
-
-    for (auto& item : learnMenu.items)
-        menu.addItem (item.id, item.text);
-
-    auto options = juce::PopupMenu::Options();
-
-    if (owner != nullptr)
-        options = options.withTargetComponent (owner);
-
-    return menu.showMenu (options);
-}
-
 void MainAppWindow::LearnHooks::LearnCommandFromMidiLog (MidiCommands::CommandListener& listener)
 {
     MainContentComponent::LearnCommandFromMidiLog (&listener);

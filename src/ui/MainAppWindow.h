@@ -3,8 +3,8 @@
 #include "core/CoreServicesInitialiser.h"
 #include "engine/AudioHostView.h"
 #include "engine/MainAudio.h"
-#include "midi/MidiGuiHooks.h"
 #include "midi/MidiGuiManager.h"
+#include "midi/gui/JuceDialogs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -102,6 +102,13 @@ private:
         ~EngineStatics();
     };
 
+    /** The colour scheme, meter renderer and MIDI channel filter for the window's lifetime. */
+    struct GuiSingletons
+    {
+        GuiSingletons();
+        ~GuiSingletons();
+    };
+
     /** Tells the looper that MIDI arrived while the MIDI log holds dispatch out. */
     struct LooperMidiNotice : MidiCommands::MidiGuiManager::MidiCallbackDisablerMessageClient
     {
@@ -110,9 +117,8 @@ private:
     };
 
     /** The learn menus of the widgets and the learn entry points of the MIDI log. */
-    struct LearnHooks : MidiCommands::MidiGuiHooks
+    struct LearnHooks : MidiCommands::PopupMenuMidiGuiHooks
     {
-        int ShowLearnMenu (const MidiCommands::LearnMenu& menu, juce::Component* owner) override;
         void LearnCommandFromMidiLog (MidiCommands::CommandListener& listener) override;
         void LearnControlChangeFromMidiLog (MidiCommands::ControlChangeListener& listener) override;
         void LearnToggleFromMidiLog (MidiCommands::ToggleListener& listener) override;
@@ -124,6 +130,7 @@ private:
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     CoreServicesInitialiser coreServices;
     EngineStatics engineStatics;
+    GuiSingletons guiSingletons;
     std::unique_ptr<juce::DocumentWindow> midiLogWindow;
     MainSettings& settings;
     juce::PropertiesFile* userSettings;

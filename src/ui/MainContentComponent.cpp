@@ -153,12 +153,12 @@ bool MainContentComponent::perform (const InvocationInfo& info)
             break; // this object may be gone now: nothing more may use it
 
         case midiLearnTableCommand:
-            if (auto table = CreateMidiLearnTable())
-            {
-                table->setSize (800, 600);
-                ShowModal (learnTableTitle.ToString(), table.get(), this, false);
-            }
+        {
+            auto table = CreateMidiLearnTable (window != nullptr ? window->GetMidiGuiManager() : nullptr);
+            table->setSize (800, 600);
+            ShowModal (learnTableTitle.ToString(), table.get(), this, false);
             break;
+        }
 
         case midiLogCommand:
             if (window != nullptr)

@@ -1,8 +1,8 @@
 #include "TornavelApplication.h"
 
-#include "JuceDialogs.h"
 #include "MainAppWindow.h"
 #include "core/ScrambledText.h"
+#include "midi/gui/JuceDialogs.h"
 
 namespace Work
 {
@@ -48,7 +48,12 @@ const juce::String TornavelApplication::getApplicationVersion() { return getAppl
 void TornavelApplication::initialise (const juce::String&)
 {
     juce::Desktop::setScreenSaverEnabled (false);
-    dialogs = std::make_unique<JuceDialogs>();
+    // The framework's modal windows, unless dialogs are installed already (tests).
+    if (Dialogs::GetInstance() == nullptr)
+    {
+        dialogs = std::make_unique<JuceDialogs>();
+        Dialogs::SetInstance (dialogs.get());
+    }
 
     // Only the plug-in formats that this build of the framework provides.
     pluginFormats.addDefaultFormats();
@@ -72,6 +77,9 @@ void TornavelApplication::shutdown()
 {
     mainWindow.reset();
     settings.GetProperties().closeFiles();
+    if (dialogs != nullptr && Dialogs::GetInstance() == dialogs.get())
+        Dialogs::SetInstance (nullptr);
+
     dialogs.reset();
     juce::Desktop::setScreenSaverEnabled (true);
 }

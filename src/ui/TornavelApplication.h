@@ -10,7 +10,7 @@
 
 namespace Work
 {
-class JuceDialogs;
+class Dialogs;
 class MainAppWindow;
 
 /** The program's name, also its version text and the main window's title. */
@@ -50,7 +50,7 @@ private:
     MainSettings settings;
     std::unique_ptr<MainAppWindow> mainWindow;
     MidiInputCallbackManager midiInputs { 1 };
-    std::unique_ptr<JuceDialogs> dialogs;
+    std::unique_ptr<Dialogs> dialogs;
     juce::AudioPluginFormatManager pluginFormats;
 
     JUCE_DECLARE_NON_COPYABLE (TornavelApplication)

@@ -4,13 +4,8 @@
 
 namespace Work
 {
-/** The colours this part of the user interface uses from the program's colour
-    scheme: entries 0 background, 1 raised background, 2 highlight, 3 normal, and
-    the eight channel colours. */
+/** Colour-scheme entries (0 background, 1 raised background, 2 highlight, 3 normal)
+    and channel colours, with the scheme's own values while it does not exist. */
 juce::Colour GetSchemeColour (int entry);
 juce::Colour GetChannelColour (int channel);
-
-/** A rounded outline box over the whole rectangle, as every button image has. */
-void DrawOutlineBox (juce::Graphics& g, juce::Rectangle<float> area, float corner, float thickness,
-                     juce::Colour colour);
 } // namespace Work

@@ -3,10 +3,11 @@
 #include "engine/TornavelLooper.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/AboutBoxComponent.h"
+#include "ui/EffectButton.h"
 #include "ui/MainAppWindow.h"
+#include "ui/MainComponent.h"
 #include "ui/MainContentComponent.h"
 #include "ui/MainSettings.h"
-#include "ui/PlaceholderMainView.h"
 #include "ui/TornavelApplication.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,7 @@ TEST_F (MainAppWindowTest, BuildsItsContentSwapsMenusRebuildsAndShutsDownCleanly
     // Without a sound card no device opens: one box, and the program runs on.
     const bool deviceOpen = host->GetAudioDevice().GetDeviceManager().getCurrentAudioDevice() != nullptr;
     EXPECT_EQ (dialogs.messages.size(), deviceOpen ? 0 : 1);
-    window->GetLooperGuiSide()->GuiTimerCallback (juce::Time(), 0);
-    if (auto* view = dynamic_cast<PlaceholderMainView*> (window->GetMainContent()->GetMainView()); view && !deviceOpen)
-    {
-        EXPECT_FALSE (view->GetMessageText().isEmpty());
-    }
+    EXPECT_NE (dynamic_cast<MainComponent*> (window->GetMainContent()->GetMainView()), nullptr);
 
     auto* content = window->GetMainContent();
     ASSERT_NE (content, nullptr);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Work
+{
+/**
+    Runs the modal parts of the MIDI windows: the dialogs (filter editor, add entry)
+    and the filter editor's remove menu. By default they are the framework's modal
+    dialog window and pop-up menu; tests install a scripted runner instead, which
+    acts on the content and returns. Message thread only.
+*/
+class MidiModalRunner
+{
+public:
+    virtual ~MidiModalRunner() = default;
+
+    /** Shows content (not owned) in a modal dialog with the given title and
+        background, centred on centreAround, closed by Escape, neither resizable nor
+        with a corner resizer, and returns when the dialog has closed. */
+    virtual void RunDialog (juce::Component& content, const juce::String& title, juce::Colour background,
+                            juce::Component* centreAround) = 0;
+
+    /** Shows the menu at the mouse and returns the chosen item's ID, or 0. */
+    virtual int ShowMenu (juce::PopupMenu& menu) = 0;
+
+    /** Replaces the runner; null restores the framework's one. */
+    static void SetInstance (MidiModalRunner* runner) noexcept;
+    static MidiModalRunner& GetInstance();
+};
+} // namespace Work
