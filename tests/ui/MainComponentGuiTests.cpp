@@ -156,8 +156,18 @@ TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)
     EXPECT_TRUE (transport.GetStartStopButton()->IsPlaying());
     EXPECT_TRUE (view->GetLoopInfo().GetLight().GetState());
     EXPECT_FALSE (transport.GetStartStopButton()->learnModeEnabled);
+    EXPECT_FALSE (transport.GetUndoButton()->state.load());
+
+    // Doubling the length can be undone; the Part length shows on the display.
+    {
+        const ScopedAudioCallbackThread audioThread;
+        looper->PostMultiplyDuration();
+    }
+    Run (2);
+    Tick();
     EXPECT_TRUE (transport.GetUndoButton()->state.load());
     EXPECT_FALSE (transport.GetRedoButton()->state.load());
+    EXPECT_EQ (view->GetLoopInfo().GetLowerLabel().GetLabel().getText(), "2");
 
     // Stop, then ask for a reset: the confirmation window shows.
     {
