@@ -6,7 +6,7 @@
 #include "engine/MainAudio.h"
 #include "engine/MixerParameters.h"
 #include "midi/MidiGuiManager.h"
-#include "ui/BusEffectButton.h"
+#include "ui/EffectButton.h"
 #include "ui/ColourScheme.h"
 #include "ui/CommandRegistration.h"
 #include "ui/LoopChannelsComponent.h"
@@ -72,7 +72,7 @@ MixBusComponent::MixBusComponent (int busIndex, bool shouldShowName) : bus (busI
     addAndMakeVisible (volumeSlider.get());
     volumeSlider->setEnabled (false);
 
-    effectButton = BusEffectButton::Create (bus);
+    effectButton = std::make_unique<EffectButton> (bus);
     addAndMakeVisible (effectButton.get());
 
     if (bus > 0)
@@ -120,7 +120,7 @@ void MixBusComponent::PostToMainToggle (int kind)
         toMainButton->SetFromGui (kind);
 }
 
-void MixBusComponent::UpdateEffectName() { BusEffectButton::UpdateName (*effectButton); }
+void MixBusComponent::UpdateEffectName() { effectButton->UpdateName(); }
 
 void MixBusComponent::SetMidiLearnMode (bool enabled)
 {

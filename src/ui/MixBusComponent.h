@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/EffectButton.h"
 #include "ui/StripLayouts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,7 +68,7 @@ public:
     const juce::String& GetName() const noexcept { return name; }
     bool ShowsName() const noexcept { return showName; }
     VolumeSlider& GetVolumeSlider() noexcept { return *volumeSlider; }
-    juce::Component& GetEffectButton() noexcept { return *effectButton; }
+    EffectButton& GetEffectButton() noexcept { return *effectButton; }
     ToMainButton* GetToMainButton() noexcept { return toMainButton.get(); }
     VumeterComponent& GetMeter (int index) noexcept { return index == 0 ? *meterA : *meterB; }
 
@@ -77,7 +78,7 @@ private:
     juce::String name;
     std::unique_ptr<VumeterComponent> meterA, meterB;
     std::unique_ptr<VolumeSlider> volumeSlider;
-    std::unique_ptr<juce::Component> effectButton;
+    std::unique_ptr<EffectButton> effectButton;
     std::unique_ptr<ToMainButton> toMainButton;
     ControlChangeVolumeListener* levelTarget = nullptr;
     MainAudio* meterHost = nullptr;
