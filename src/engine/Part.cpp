@@ -5,6 +5,8 @@
 #include "engine/NonRhythmicalLoop.h"
 #include "engine/SecondaryLoop.h"
 
+#include "core/ScrambledText.h"
+
 namespace Work
 {
 namespace
@@ -73,11 +75,13 @@ void EraseLoops (Loop* list, uint32_t channel, Loop*& first, Loop*& last) noexce
 
 Part::Part (char letter)
 {
-    const char word[] = "Part ";
+    static constexpr auto word = ScrambleText<5> ("Part ");
+    char plain[word.storedSize];
+    const char* text = word.UnscrambleInto (plain);
     uint32_t i = 0;
 
-    for (; word[i] != 0; ++i)
-        name[i] = word[i];
+    for (; text[i] != 0 && i + 2 < sizeof (name); ++i)
+        name[i] = text[i];
 
     name[i] = letter;
     history.SetOwner (this);

@@ -26,11 +26,26 @@ void CreateWindowManagerAtoms()
     // clients resets when the last one leaves, and its atoms go with it.
     if (auto* display = openDisplay (nullptr))
     {
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                            "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS",
-                            "_NET_WM_PID", "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
-                            "_NET_WM_STATE_HIDDEN", "_NET_WM_USER_TIME", "_NET_WM_WINDOW_TYPE",
-                            "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WORKAREA", "_XEMBED",
+        for (auto* name : { "WM_PROTOCOLS",
+                            "WM_TAKE_FOCUS",
+                            "WM_DELETE_WINDOW",
+                            "WM_CHANGE_STATE",
+                            "WM_STATE",
+                            "_MOTIF_WM_HINTS",
+                            "_NET_ACTIVE_WINDOW",
+                            "_NET_FRAME_EXTENTS",
+                            "_NET_WM_ALLOWED_ACTIONS",
+                            "_NET_WM_PID",
+                            "_NET_WM_PING",
+                            "_NET_WM_STATE",
+                            "_NET_WM_STATE_FULLSCREEN",
+                            "_NET_WM_STATE_HIDDEN",
+                            "_NET_WM_USER_TIME",
+                            "_NET_WM_WINDOW_TYPE",
+                            "_NET_WM_WINDOW_TYPE_COMBO",
+                            "_NET_WM_WINDOW_TYPE_NORMAL",
+                            "_NET_WORKAREA",
+                            "_XEMBED",
                             "_XEMBED_INFO" })
             internAtom (display, name, 0);
     }

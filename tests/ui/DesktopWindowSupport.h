@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-
 namespace Work::Testing
 {
 /**
