@@ -36,43 +36,11 @@ void InputChannelsComponent::LayoutForSize (int s)
     setSize (x, strips.isEmpty() ? 16 : strips.getFirst()->getHeight() + 16);
 }
 
-void InputChannelsComponent::SetMidiLearnMode (bool enabled)
-{
-    for (auto* strip : strips)
-        strip->SetMidiLearnMode (enabled);
-}
-
 void InputChannelsComponent::SetRecordToggle (int input, bool on)
 {
     for (auto* strip : strips)
         if (strip->GetInputIndex() == input)
             strip->SetRecordToggle (on);
-}
-
-void InputChannelsComponent::RegisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer,
-                                                     AudioDevice* device)
-{
-    for (auto* strip : strips)
-        strip->RegisterCommandClients (midi, timer, device);
-}
-
-void InputChannelsComponent::UnregisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer,
-                                                       AudioDevice* device)
-{
-    for (auto* strip : strips)
-        strip->UnregisterCommandClients (midi, timer, device);
-}
-
-void InputChannelsComponent::RegisterMeters (MainAudio& host)
-{
-    for (auto* strip : strips)
-        strip->RegisterMeters (host);
-}
-
-void InputChannelsComponent::UnregisterMeters()
-{
-    for (auto* strip : strips)
-        strip->UnregisterMeters();
 }
 
 void InputChannelsComponent::paint (juce::Graphics& g)

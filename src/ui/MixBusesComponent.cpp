@@ -46,38 +46,6 @@ void MixBusesComponent::UpdateEffectNames()
         strip->UpdateEffectName();
 }
 
-void MixBusesComponent::SetMidiLearnMode (bool enabled)
-{
-    for (auto* strip : strips)
-        strip->SetMidiLearnMode (enabled);
-}
-
-void MixBusesComponent::RegisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer,
-                                                AudioDevice* device)
-{
-    for (auto* strip : strips)
-        strip->RegisterCommandClients (midi, timer, device);
-}
-
-void MixBusesComponent::UnregisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer,
-                                                  AudioDevice* device)
-{
-    for (auto* strip : strips)
-        strip->UnregisterCommandClients (midi, timer, device);
-}
-
-void MixBusesComponent::RegisterMeters (MainAudio& host)
-{
-    for (auto* strip : strips)
-        strip->RegisterMeters (host);
-}
-
-void MixBusesComponent::UnregisterMeters()
-{
-    for (auto* strip : strips)
-        strip->UnregisterMeters();
-}
-
 void MixBusesComponent::LayoutForSize (int s)
 {
     if (strips.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/MixBusComponent.h"
+#include "ui/StripRow.h"
 
 namespace Work
 {
@@ -9,7 +10,7 @@ namespace Work
     main bus (0) comes last, after a gap. The looper's side and the audio host reach
     the strips through the broadcast operations. Message thread only.
 */
-class MixBusesComponent : public juce::Component
+class MixBusesComponent : public juce::Component, public StripRow<MixBusComponent>
 {
 public:
     explicit MixBusesComponent (int count);
@@ -26,22 +27,10 @@ public:
 
     void ResetVolumes();
     void UpdateEffectNames();
-    void SetMidiLearnMode (bool enabled);
-
-    void RegisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer, AudioDevice* device);
-    void UnregisterCommandClients (MidiCommands::MidiGuiManager* midi, GuiTimer* timer, AudioDevice* device);
-    void RegisterMeters (MainAudio& host);
-    void UnregisterMeters();
-
     void LayoutForSize (int s);
-
-    int GetNumStrips() const noexcept { return strips.size(); }
-    MixBusComponent* GetStrip (int bus) const noexcept { return strips[bus]; }
 
 private:
     static MixBusesComponent* instance;
-
-    juce::OwnedArray<MixBusComponent> strips;
 
     JUCE_DECLARE_NON_COPYABLE (MixBusesComponent)
 };
