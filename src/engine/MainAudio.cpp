@@ -185,10 +185,9 @@ void MainAudio::AudioCallback (const float** inputs, float** outputs, int numSam
     if (numSamples <= 0 || numSamples > maxBlockSize || looper == nullptr || !loopBuffers.IsBuilt())
         return;
 
-    AudioTimeInfo blockInfo = *info;
     loopBuffers.Clear (numSamples);
     float** loopChannels = loopBuffers.GetChannels();
-    looper->Process (inputs, loopChannels, numSamples, &blockInfo);
+    looper->Process (inputs, loopChannels, numSamples, info);
 
     const int rate = (int) sampleRate.load();
 
@@ -205,7 +204,7 @@ void MainAudio::AudioCallback (const float** inputs, float** outputs, int numSam
             break;
 
         const float* channel[] = { loopChannels[c] };
-        processor->Process (channel, outputs, numSamples, &blockInfo);
+        processor->Process (channel, outputs, numSamples, info);
 
         if (c < loopChannelMeters.size())
             loopChannelMeters.getUnchecked (c)->ProcessBlock (loopChannels[c], numSamples, rate,
@@ -221,8 +220,7 @@ void MainAudio::AudioCallback (const float** inputs, float** outputs, int numSam
 
     if (engineSettings.inputThru.load (std::memory_order_relaxed))
         for (int c = 0; c < juce::jmin (mixerInputs, mixerOutputs); ++c)
-            for (int i = 0; i < numSamples; ++i)
-                outputs[c][i] += inputs[c][i];
+            juce::FloatVectorOperations::add (outputs[c], inputs[c], numSamples);
 }
 
 void MainAudio::SetActiveOutputs (int channel, uint32_t outputs)
