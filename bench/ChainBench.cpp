@@ -4,8 +4,8 @@
 // should stay close to those memory-bandwidth limits.
 
 #include "core/MemorySystem.h"
-#include "engine/AudioBlock.h"
-#include "engine/DataMemory.h"
+#include "engine/pool/AudioBlock.h"
+#include "engine/pool/DataMemory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,19 @@ function(tornavel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
-# tornavel_add_subsystem(name LINK ...): one subsystem library made of every source
-# file in the calling folder (an interface library while it has headers only).
+# tornavel_add_subsystem(name [DIRS ...] LINK ...): one subsystem library made of every
+# source file in the calling folder and in the sub-folders named by DIRS (an interface
+# library while it has headers only).
 function(tornavel_add_subsystem name)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+    set(sources)
+    set(headers)
+    foreach(dir . ${ARG_DIRS})
+        file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+        file(GLOB dir_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+        list(APPEND sources ${dir_sources})
+        list(APPEND headers ${dir_headers})
+    endforeach()
     if(NOT sources)
         add_library(${name} INTERFACE ${headers})
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -38,14 +45,15 @@ function(tornavel_add_test name)
     gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" RUN_SERIAL ${serial} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# tornavel_add_test_suites(prefix LINK ... GUI_LINK ...): the tests of one subsystem folder.
+# tornavel_add_test_suites(prefix LINK ... GUI_LINK ...): the tests of one subsystem folder
+# and its sub-folders.
 # GUI_LINK names what the display tests link besides LINK.
 #   *ThreadTests.cpp -> prefix_thread_tests, label "threads" (also run under TSan)
 #   *GuiTests.cpp    -> prefix_gui_tests, label "gui" (needs a display; not in sanitizer builds)
 #   other *Tests.cpp -> prefix_tests, label "unit"
 function(tornavel_add_test_suites prefix)
     cmake_parse_arguments(ARG "" "" "LINK;GUI_LINK" ${ARGN})
-    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
     set(threads ${all})
     list(FILTER threads INCLUDE REGEX "ThreadTests\\.cpp$")
     set(gui ${all})

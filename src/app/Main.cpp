@@ -1,5 +1,5 @@
-#include "ui/TornavelApplication.h"
-#include "ui/X11Atoms.h"
+#include "ui/app/TornavelApplication.h"
+#include "ui/app/X11Atoms.h"
 
 juce::JUCEApplicationBase* juce_CreateApplication();
 

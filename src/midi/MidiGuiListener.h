@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/GuiTimer.h"
-#include "engine/AudioCallbackClient.h"
+#include "engine/audio/AudioCallbackClient.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,8 +2,8 @@
 
 // Header-only so that the support library needs nothing from the engine.
 
-#include "engine/AudioBlock.h"
-#include "engine/DataMemory.h"
+#include "engine/pool/AudioBlock.h"
+#include "engine/pool/DataMemory.h"
 #include "support/TestAllocators.h"
 
 #include <gtest/gtest.h>

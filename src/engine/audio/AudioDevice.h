@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/audio/AudioCallbackClient.h"
+#include "engine/audio/CallbackClock.h"
+#include "engine/audio/IOPatch.h"
+#include "core/CallbackDisabler.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <memory>
+
+namespace Work
+{
+namespace MidiCommands
+{
+class MidiGuiManager;
+}
+
+/**
+    The program's audio device: owns the framework's device manager and is its
+    one audio callback.
+
+    Each block, on the audio thread: time the block, zero the device's outputs,
+    and then, unless the message thread holds the callback out (the Manager base)
+    or the block is empty or larger than the prepared buffers, run every
+    pre-audio client, complete the channel lists to the program's channel counts
+    and run every audio client with the block's time and rate. A held-out block is
+    therefore silent.
+
+    Everything else runs on the message thread. The client lists are changed only
+    while no device is open or while the callback is detached.
+
+    The MIDI dispatch manager belongs to a later subsystem; its owner hands it
+    over after construction, and the device deletes it when it goes, after
+    switching the MIDI inputs off and leaving the device manager.
+*/
+class AudioDevice : public juce::AudioIODeviceCallback, public CallbackDisabler::Manager
+{
+public:
+    /** The user-settings key of the saved device state. */
+    static juce::String GetDeviceStateKey();
+
+    /** Either pointer may be null: the device state is then neither read nor saved. */
+    AudioDevice (juce::PropertySet* userSettings, juce::ApplicationProperties* settings);
+    ~AudioDevice() override;
+
+    using MidiGuiManagerDeleter = void (*) (MidiCommands::MidiGuiManager*);
+
+    /** Takes ownership of the MIDI dispatch manager; deleter destroys it. */
+    void SetMidiGuiManager (MidiCommands::MidiGuiManager* manager, MidiGuiManagerDeleter deleter);
+    MidiCommands::MidiGuiManager* GetMidiGuiManager() const noexcept { return midiGuiManager.get(); }
+
+    void AddPreAudioCallbackClient (PreAudioCallbackClient* client);
+    void RemovePreAudioCallbackClient (PreAudioCallbackClient* client);
+    void AddAudioCallbackClient (AudioCallbackClient* client);
+    void RemoveAudioCallbackClient (AudioCallbackClient* client);
+
+    /** Prepares the channel completion for blocks of up to maxBlockSize samples and
+        opens the device saved in the user settings (or the default one). Returns the
+        framework's error text, empty on success. */
+    juce::String Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure);
+
+    /** Saves the device state in the user settings and closes the device. */
+    void Close();
+
+    void EnableMidiInputs();
+    void DisableMidiInputs();
+
+    void AttachToDeviceManager();
+    void DetachFromDeviceManager();
+
+    juce::AudioDeviceManager& GetDeviceManager() noexcept { return deviceManager; }
+
+    //==============================================================================
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels, float* const* outputs,
+                                           int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+private:
+    void SetMidiInputsEnabled (bool enabled);
+
+    std::unique_ptr<MidiCommands::MidiGuiManager, MidiGuiManagerDeleter> midiGuiManager { nullptr, nullptr };
+    juce::PropertySet* userSettings;
+    juce::ApplicationProperties* settings;
+    juce::AudioDeviceManager deviceManager;
+    juce::Array<PreAudioCallbackClient*> preAudioClients;
+    juce::Array<AudioCallbackClient*> audioClients;
+    IOPatch ioPatch;
+    CallbackClock clock;
+
+    // Set when the device starts; the nominal rate stays after it stops.
+    std::atomic<juce::AudioIODevice*> currentDevice { nullptr };
+    std::atomic<float> nominalSampleRate { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE (AudioDevice)
+};
+} // namespace Work

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioHostView.h"
+#include "engine/audio/BufferPatch.h"
+#include "engine/audio/LevelMeterState.h"
+#include "engine/looper/LooperMixerLink.h"
+#include "engine/mixer/MixerChannelSet.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace Work
+{
+class TornavelLooper;
+struct EngineSettings;
+
+/**
+    The audio host: joins the audio device to the looper, the mixer and the level
+    meters.
+
+    Each block, on the audio thread: the looper plays and records into the loop
+    buffers, the input meters are fed, every loop channel is mixed onto the output
+    pairs of its buses and metered, the mix bus applies its gains in place, the
+    output meters are fed, and with input thru the inputs are added to the outputs.
+
+    On the message thread it creates and destroys the looper and the mixer, opens
+    and closes the device, and follows device changes: the looper's latencies and
+    rate, the status line, and the MIDI inputs (reached through an attach function,
+    since the MIDI subsystem is built after the engine). The meter lists and the
+    client registration change only while the device is closed.
+
+    It is also the looper's link to the mixer (bus selection and to-main).
+*/
+class MainAudio : public AudioCallbackClient, public juce::ChangeListener, public LooperMixerLink
+{
+public:
+    static constexpr int maxBlockSize = 4096;
+
+    /** engineSettings must outlive the host; the two settings pointers may be null. */
+    MainAudio (juce::PropertySet* userSettings, juce::ApplicationProperties* settings,
+               const EngineSettings& engineSettings);
+    ~MainAudio() override;
+
+    /** The main view; may be null (then nothing is shown). */
+    void SetView (AudioHostView* view) noexcept { hostView = view; }
+
+    /** Called with null to detach every MIDI input item and with the device manager
+        to attach them again. */
+    void SetMidiInputAttacher (std::function<void (juce::AudioDeviceManager*)> attacher);
+
+    void CreateLooper (int numInputs, bool stereo, int numLoopChannels, int numBuses);
+    void CreateMixer (int numIn, int numOut, int numLoopChannels, bool stereo, bool multiBus, int numBusOutputs);
+    void DestroyLooper();
+
+    /** Opens the device; on failure shows the error and posts a notice to the looper. */
+    void Start();
+
+    /** Closes the device, saving its state. */
+    void Stop();
+
+    void AddInputMeter (LevelMeterState* meter) { inputMeters.add (meter); }
+    void RemoveInputMeter (LevelMeterState* meter) { inputMeters.removeFirstMatchingValue (meter); }
+    void AddLoopChannelMeter (LevelMeterState* meter) { loopChannelMeters.add (meter); }
+    void RemoveLoopChannelMeter (LevelMeterState* meter) { loopChannelMeters.removeFirstMatchingValue (meter); }
+    void AddOutputMeter (LevelMeterState* meter) { outputMeters.add (meter); }
+    void RemoveOutputMeter (LevelMeterState* meter) { outputMeters.removeFirstMatchingValue (meter); }
+
+    /** Message thread, from the looper's mix reset. */
+    void ResetToMainButtons();
+
+    AudioDevice& GetAudioDevice() noexcept { return audioDevice; }
+    TornavelLooper* GetLooper() const noexcept { return looper.get(); }
+    MixerChannelSet* GetLoopMixer() const noexcept { return loopMixer.get(); }
+    MixerChannelSet* GetBusMixer() const noexcept { return busMixer.get(); }
+
+    /** The loop channels' buffers of the last block (the looper's outputs before mixing). */
+    float* const* GetLoopChannels() noexcept { return loopBuffers.GetChannels(); }
+
+    /** The device's rate as last reported by a device change; 0 without a device. */
+    uint32_t GetSampleRate() const noexcept { return sampleRate.load(); }
+
+    //==============================================================================
+    void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // LooperMixerLink, audio thread.
+    int GetBusCount() const override { return numBuses; }
+    void SetActiveOutputs (int channel, uint32_t outputs) override;
+    void SetBusToMain (int bus, bool on) override;
+
+private:
+    void AttachMidiInputs (juce::AudioDeviceManager* manager);
+    void PostToLooper (const juce::String& text);
+
+    const EngineSettings& engineSettings;
+    AudioDevice audioDevice;
+    BufferPatch loopBuffers;
+    std::unique_ptr<TornavelLooper> looper;
+    std::unique_ptr<MixerChannelSet> loopMixer, busMixer;
+    AudioHostView* hostView = nullptr;
+    std::function<void (juce::AudioDeviceManager*)> midiInputAttacher;
+    juce::Array<LevelMeterState*> inputMeters, loopChannelMeters, outputMeters;
+    std::atomic<uint32_t> sampleRate { 0 };
+    int mixerInputs = 0, mixerOutputs = 0;
+    int numInputs = 0, numLoopChannels = 0, numBuses = 0;
+    bool stereo = false;
+
+    JUCE_DECLARE_NON_COPYABLE (MainAudio)
+};
+} // namespace Work

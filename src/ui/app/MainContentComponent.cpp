@@ -1,0 +1,270 @@
+#include "ui/app/MainContentComponent.h"
+
+#include "ui/app/AboutBoxComponent.h"
+#include "ui/app/ContentParts.h"
+#include "ui/app/MainAppWindow.h"
+#include "ui/app/MainSettings.h"
+#include "ui/app/OptionsComponent.h"
+#include "ui/look/UiColours.h"
+#include "core/ScrambledText.h"
+#include "engine/loops/Part.h"
+#include "engine/looper/TornavelLooper.h"
+#include "midi/Dialogs.h"
+
+namespace Work
+{
+namespace
+{
+constexpr auto midiMenuName = ScrambleText<16> ("MIDI");
+constexpr auto optionsMenuName = ScrambleText<16> ("Options");
+
+constexpr auto optionsName = ScrambleText<32> ("Options...");
+constexpr auto learnTableName = ScrambleText<32> ("MIDI learn table...");
+constexpr auto midiLogName = ScrambleText<32> ("MIDI log");
+constexpr auto exportName = ScrambleText<32> ("Export MIDI assignments...");
+constexpr auto importName = ScrambleText<32> ("Import MIDI assignments...");
+constexpr auto aboutName = ScrambleText<32> ("About...");
+constexpr auto playingName = ScrambleText<32> ("Playing");
+
+constexpr auto optionsTitle = ScrambleText<32> ("Options");
+constexpr auto learnTableTitle = ScrambleText<32> ("MIDI learn table");
+constexpr auto aboutTitle = ScrambleText<32> ("About");
+constexpr auto optionsNotice = ScrambleText<64> ("The options can be changed only while the part is empty");
+
+juce::String CommandName (int commandID)
+{
+    switch (commandID)
+    {
+        case MainContentComponent::optionsCommand:
+            return optionsName.ToString();
+        case MainContentComponent::midiLearnTableCommand:
+            return learnTableName.ToString();
+        case MainContentComponent::midiLogCommand:
+            return midiLogName.ToString();
+        case MainContentComponent::exportAssociationsCommand:
+            return exportName.ToString();
+        case MainContentComponent::importAssociationsCommand:
+            return importName.ToString();
+        case MainContentComponent::aboutCommand:
+            return aboutName.ToString();
+        default:
+            return {};
+    }
+}
+
+void ShowModal (const juce::String& title, juce::Component* content, juce::Component* centreAround, bool resizable)
+{
+    juce::DialogWindow::showModalDialog (title, content, centreAround, GetSchemeColour (0), true, resizable, resizable);
+}
+
+bool PartHoldsLoops (const Part& part)
+{
+    return part.GetMainLoop() != nullptr || part.GetNonRhythmicalLoops() != nullptr;
+}
+} // namespace
+
+MainContentComponent::MainContentComponent (MidiInputCallbackManager* midiInputs)
+{
+    lookAndFeel = CreateLookAndFeel();
+
+    if (lookAndFeel != nullptr)
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
+    mainView = CreateMainView (midiInputs);
+    addAndMakeVisible (*mainView);
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    mainView.reset();
+
+    if (auto* window = MainAppWindow::Instance)
+        window->DeleteMidiLogWindow();
+
+    if (lookAndFeel != nullptr)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    lookAndFeel.reset();
+}
+
+void MainContentComponent::resized() { mainView->setBounds (0, 0, getWidth(), getHeight()); }
+
+juce::StringArray MainContentComponent::getMenuBarNames()
+{
+    return { midiMenuName.ToString(), optionsMenuName.ToString() };
+}
+
+juce::PopupMenu MainContentComponent::getMenuForIndex (int index, const juce::String&)
+{
+    juce::PopupMenu menu;
+    auto* window = MainAppWindow::Instance;
+    auto* commands = window != nullptr ? window->GetCommandManager() : nullptr;
+
+    if (commands == nullptr)
+        return menu;
+
+    if (index == 0)
+    {
+        menu.addCommandItem (commands, midiLearnTableCommand);
+        menu.addSeparator();
+        menu.addCommandItem (commands, exportAssociationsCommand);
+        menu.addCommandItem (commands, importAssociationsCommand);
+        menu.addSeparator();
+        menu.addCommandItem (commands, midiLogCommand);
+    }
+    else if (index == 1)
+    {
+        menu.addCommandItem (commands, optionsCommand);
+        menu.addSeparator();
+        menu.addCommandItem (commands, aboutCommand);
+    }
+
+    return menu;
+}
+
+juce::ApplicationCommandTarget* MainContentComponent::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void MainContentComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray ({ optionsCommand, exportAssociationsCommand, importAssociationsCommand, midiLogCommand,
+                         midiLearnTableCommand, aboutCommand });
+}
+
+void MainContentComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (commandID < optionsCommand || commandID > aboutCommand)
+        return;
+
+    const auto name = CommandName (commandID);
+    result.setInfo (name, name, {}, 0);
+}
+
+bool MainContentComponent::perform (const InvocationInfo& info)
+{
+    auto* window = MainAppWindow::Instance;
+
+    switch (info.commandID)
+    {
+        case optionsCommand:
+            RunOptionsDialog (this);
+            break; // this object may be gone now: nothing more may use it
+
+        case midiLearnTableCommand:
+        {
+            auto table = CreateMidiLearnTable (window != nullptr ? window->GetMidiGuiManager() : nullptr);
+            table->setSize (800, 600);
+            ShowModal (learnTableTitle.ToString(), table.get(), this, false);
+            break;
+        }
+
+        case midiLogCommand:
+            if (window != nullptr)
+                window->ShowMidiLogWindow();
+            break;
+
+        case exportAssociationsCommand:
+            if (auto* manager = window != nullptr ? window->GetMidiGuiManager() : nullptr)
+                manager->ExportAssociations();
+            break;
+
+        case importAssociationsCommand:
+            if (auto* manager = window != nullptr ? window->GetMidiGuiManager() : nullptr)
+                manager->ImportAssociations();
+            break;
+
+        case aboutCommand:
+        {
+            AboutBoxComponent about;
+            ShowModal (aboutTitle.ToString(), &about, this, false);
+            break;
+        }
+
+        default:
+            break;
+    }
+
+    return true;
+}
+
+void MainContentComponent::RunOptionsDialog (juce::Component* centreAround)
+{
+    auto* window = MainAppWindow::Instance;
+
+    if (window == nullptr)
+        return;
+
+    auto& host = window->GetMainAudio();
+    auto* looper = host.GetLooper();
+
+    if (looper != nullptr && PartHoldsLoops (looper->GetCurrentPart()))
+    {
+        Dialogs::Message (optionsNotice.ToString());
+        return;
+    }
+
+    const bool leftFullScreen = window->isFullScreen();
+
+    if (leftFullScreen)
+        window->setFullScreen (false);
+
+    const int inputs = looper != nullptr ? looper->GetInputCount() : 0;
+    const int outputs = looper != nullptr ? 2 * host.GetBusCount() : 0;
+    auto options = std::make_unique<OptionsComponent> (window->GetSettings(), host.GetAudioDevice(), inputs, outputs);
+
+    if (looper != nullptr)
+        looper->PostSetMidiClockSync (0);
+
+    window->HideMidiLogWindow();
+
+    ShowModal (optionsTitle.ToString(), options.get(), centreAround, true);
+
+    // Every change of a setting rebuilt the content: reach the window afresh.
+    if (leftFullScreen && MainAppWindow::Instance != nullptr)
+        MainAppWindow::Instance->setFullScreen (true);
+
+    options.reset();
+}
+
+void MainContentComponent::OpenMidiLogLater()
+{
+    if (auto* window = MainAppWindow::Instance)
+        if (auto* content = window->GetMainContent())
+            content->invokeDirectly (midiLogCommand, true);
+}
+
+void MainContentComponent::LearnCommandFromMidiLog (MidiCommands::CommandListener* listener)
+{
+    if (auto* window = MainAppWindow::Instance)
+    {
+        SetMidiLogLearnTarget (window->GetMidiLogWindow(), listener);
+        OpenMidiLogLater();
+    }
+}
+
+void MainContentComponent::LearnControlChangeFromMidiLog (MidiCommands::ControlChangeListener* listener)
+{
+    if (auto* window = MainAppWindow::Instance)
+    {
+        SetMidiLogLearnTarget (window->GetMidiLogWindow(), listener);
+        OpenMidiLogLater();
+    }
+}
+
+void MainContentComponent::LearnToggleFromMidiLog (MidiCommands::ToggleListener* listener)
+{
+    if (auto* window = MainAppWindow::Instance)
+    {
+        SetMidiLogLearnTarget (window->GetMidiLogWindow(), listener);
+        OpenMidiLogLater();
+    }
+}
+
+void PlayingContentComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (commandID == 1)
+        result.setInfo (playingName.ToString(), playingName.ToString(), {}, 0);
+}
+} // namespace Work

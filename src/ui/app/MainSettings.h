@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ui/app/BoolSettingItem.h"
+#include "ui/app/ChoiceSettingItem.h"
+#include "engine/looper/EngineSettings.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace Work
+{
+/**
+    The program's settings store: the user settings file (through the framework's
+    application properties) and the fifteen setting items kept in it.
+
+    Every item is loaded when the store is constructed; the store then listens to
+    the items' values. A change of a value takes effect at once: the words that the
+    audio and MIDI threads read (the engine settings, the MIDI repeat filter and
+    toggle mode) are written here, and while the options dialog is open the main
+    window rebuilds its content from the new settings. Items are written back by
+    Save, when the options dialog closes and at shutdown.
+
+    Message thread only; the other threads read only the single words it writes.
+*/
+class MainSettings : public juce::Value::Listener
+{
+public:
+    /** Item numbers, as the rest of the program names them. */
+    enum Item
+    {
+        advanceCursorAfterRecording = 1,
+        moveCursorsAfterUndoRedo = 2,
+        showNonRhythmicalButton = 3,
+        showPlayResyncButton = 4,
+        inputThru = 5,
+        showResetMixButton = 6,
+        showEraseChannelButton = 7,
+        recordingFollowsCursor = 8,
+        controlChangeTogglesFollowValue = 9,
+        lengthButtons = 10,
+        loopDivision = 11,
+        midiRepeatFilter = 12,
+        latencyCompensation = 13,
+        storedFlag = 14,
+        storedChoice = 15
+    };
+
+    static constexpr int itemCount = 15;
+
+    /** The store, or null outside its lifetime. */
+    static MainSettings* Instance;
+
+    /** Opens the settings file in settingsFolder, or in the user's configuration
+        folder when it is the default File. */
+    explicit MainSettings (const juce::File& settingsFolder = {});
+    ~MainSettings() override;
+
+    /** Writes every item into the user settings file and saves it when it changed. */
+    void Save();
+
+    juce::ApplicationProperties& GetProperties() noexcept { return properties; }
+    juce::PropertiesFile* GetUserSettings() { return properties.getUserSettings(); }
+
+    /** The words the audio engine reads; they live as long as the store. */
+    const EngineSettings& GetEngineSettings() const noexcept { return engineSettings; }
+
+    /** Null when the item is of the other kind. */
+    BoolSettingItem* GetBoolItem (int item) const noexcept;
+    ChoiceSettingItem* GetChoiceItem (int item) const noexcept;
+
+    /** The state of a boolean item, or the selected index of a choice item. */
+    bool GetState (int item) const noexcept;
+    int GetSelectedIndex (int item) const noexcept;
+
+    bool IsOptionsDialogOpen() const noexcept { return optionsDialogOpen; }
+    void SetOptionsDialogOpen (bool open) noexcept { optionsDialogOpen = open; }
+
+    /** What a change of any setting runs while the options dialog is open: the main
+        window installs its content rebuild here for its lifetime. */
+    void SetContentRebuilder (std::function<void()> rebuilder) { contentRebuilder = std::move (rebuilder); }
+
+    void valueChanged (juce::Value& value) override;
+
+    /** The settings file's folder when none is given: the user's configuration folder. */
+    static juce::File GetDefaultSettingsFolder();
+
+private:
+    void CreateItems (juce::PropertiesFile* userSettings);
+    void AddBool (int item, const juce::String& key, const juce::String& label, const juce::String& trueText,
+                  const juce::String& falseText, bool defaultState, juce::PropertiesFile* userSettings);
+    void AddChoice (int item, std::unique_ptr<ChoiceSettingItem> choice, juce::PropertiesFile* userSettings);
+    void ApplyItem (int item);
+    int FindItem (const juce::Value& value) const;
+
+    std::array<std::unique_ptr<BoolSettingItem>, itemCount + 1> boolItems;
+    std::array<std::unique_ptr<ChoiceSettingItem>, itemCount + 1> choiceItems;
+    juce::ApplicationProperties properties;
+    EngineSettings engineSettings;
+    bool optionsDialogOpen = false;
+    std::function<void()> contentRebuilder;
+
+    JUCE_DECLARE_NON_COPYABLE (MainSettings)
+};
+} // namespace Work

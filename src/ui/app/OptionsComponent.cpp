@@ -1,0 +1,35 @@
+#include "ui/app/OptionsComponent.h"
+
+#include "ui/app/AudioSelectorComponent.h"
+#include "ui/app/MainSettings.h"
+#include "ui/app/MainSettingsPropertyPanel.h"
+#include "core/ScrambledText.h"
+
+namespace Work
+{
+namespace
+{
+constexpr auto mainTabName = ScrambleText<32> ("Settings");
+constexpr auto audioTabName = ScrambleText<32> ("Audio and MIDI");
+} // namespace
+
+OptionsComponent::OptionsComponent (MainSettings& settingsToUse, AudioDevice& device, int numInputs, int numOutputs) :
+    juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), settings (settingsToUse)
+{
+    addTab (mainTabName.ToString(), juce::Colours::orange, new MainSettingsPropertyPanel (settings), true);
+
+    auto* audioSettings = new AudioSettingsPropertyPanel (settings);
+    addTab (audioTabName.ToString(), juce::Colours::beige,
+            new AudioSelectorComponent (device, numInputs, numOutputs, audioSettings), true);
+
+    setSize (700, 670);
+    settings.SetOptionsDialogOpen (true);
+}
+
+OptionsComponent::~OptionsComponent()
+{
+    settings.Save();
+    settings.SetOptionsDialogOpen (false);
+    clearTabs();
+}
+} // namespace Work

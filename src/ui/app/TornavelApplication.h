@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/app/MainSettings.h"
+#include "midi/MidiInputCallbackManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace Work
+{
+class Dialogs;
+class MainAppWindow;
+
+/** The program's name, also its version text and the main window's title. */
+juce::String GetApplicationNameText();
+
+/** The question asked before the program quits. */
+juce::String GetQuitQuestionText();
+
+/** Writes the user settings file once; on failure shows a warning naming the file
+    and returns false. */
+bool TestSettingsWriteAccess (juce::PropertiesFile* userSettings);
+
+/**
+    The application object: owns the settings store and the MIDI input callback
+    manager, and creates the main window once the event loop runs. Shutdown deletes
+    the window first, then writes the settings file; the store goes last.
+
+    Message thread only.
+*/
+class TornavelApplication : public juce::JUCEApplication
+{
+public:
+    TornavelApplication();
+    ~TornavelApplication() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override { return false; }
+    void anotherInstanceStarted (const juce::String&) override {}
+    void systemRequestedQuit() override;
+
+    MainAppWindow* GetMainWindow() const noexcept { return mainWindow.get(); }
+
+private:
+    MainSettings settings;
+    std::unique_ptr<MainAppWindow> mainWindow;
+    MidiInputCallbackManager midiInputs { 1 };
+    std::unique_ptr<Dialogs> dialogs;
+    juce::AudioPluginFormatManager pluginFormats;
+
+    JUCE_DECLARE_NON_COPYABLE (TornavelApplication)
+};
+} // namespace Work

@@ -1,0 +1,444 @@
+#include "core/NowMs.h"
+#include "engine/audio/AudioCallbackThread.h"
+#include "engine/audio/AudioDevice.h"
+#include "support/ManualAudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Work
+{
+namespace
+{
+using Testing::ManualAudioDeviceType;
+using Testing::ManualDeviceSpec;
+
+/** A client that records what each block showed it and can act on the outputs. */
+struct RecordingClient : public AudioCallbackClient, public PreAudioCallbackClient
+{
+    void PreAudioCallback() override { ++preCalls; }
+
+    void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) override
+    {
+        ++calls;
+        sawAudioThread = IsAudioCallbackThread();
+        lastInfo = *info;
+        lastInputs[0] = inputs[0];
+        lastInputs[1] = inputs[1];
+        lastOutputs[0] = outputs[0];
+        lastOutputs[1] = outputs[1];
+        outputsOnEntry[0] = outputs[0][numSamples - 1];
+        outputsOnEntry[1] = outputs[1][numSamples - 1];
+
+        if (action)
+            action (inputs, outputs, numSamples);
+    }
+
+    int calls = 0, preCalls = 0;
+    bool sawAudioThread = false;
+    AudioTimeInfo lastInfo;
+    const float* lastInputs[2] = {};
+    float* lastOutputs[2] = {};
+    float outputsOnEntry[2] = {};
+    std::function<void (const float**, float**, int)> action;
+};
+
+void WriteOnes (const float**, float** outputs, int numSamples)
+{
+    for (int c = 0; c < 2; ++c)
+        std::fill_n (outputs[c], numSamples, 1.0f);
+}
+
+/** The audio device with a manual device type as its only type, opened 2 in, 2 out. */
+class AudioDeviceTests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+        manualType = type.get();
+        device.GetDeviceManager().addAudioDeviceType (std::move (type));
+    }
+
+    virtual std::vector<ManualDeviceSpec> Specs() const { return { ManualDeviceSpec() }; }
+
+    void OpenWithClient()
+    {
+        ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+        device.AddPreAudioCallbackClient (&client);
+        device.AddAudioCallbackClient (&client);
+    }
+
+    /** Calls the device callback directly with these device channel counts. */
+    void Call (int numIns, int numOuts, int numSamples, float outputFill = 0.5f)
+    {
+        ins.assign ((size_t) numIns, std::vector<float> ((size_t) std::max (1, numSamples), 0.25f));
+        outs.assign ((size_t) numOuts, std::vector<float> ((size_t) std::max (1, numSamples), outputFill));
+        std::vector<const float*> inPointers;
+        std::vector<float*> outPointers;
+
+        for (auto& c : ins)
+            inPointers.push_back (c.data());
+
+        for (auto& c : outs)
+            outPointers.push_back (c.data());
+
+        device.audioDeviceIOCallbackWithContext (inPointers.data(), numIns, outPointers.data(), numOuts, numSamples,
+                                                 {});
+    }
+
+    bool OutputsAre (float value) const
+    {
+        for (const auto& c : outs)
+            for (float x : c)
+                if (x != value)
+                    return false;
+
+        return true;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::PropertySet userSettings;
+    AudioDevice device { &userSettings, nullptr };
+    ManualAudioDeviceType* manualType = nullptr;
+    RecordingClient client;
+    std::vector<std::vector<float>> ins, outs;
+};
+
+TEST_F (AudioDeviceTests, ChannelListsArePaddedToTheProgramsCounts)
+{
+    OpenWithClient();
+    client.action = WriteOnes;
+
+    // One device output: the second output is a spare, zeroed again every block.
+    Call (2, 1, 64);
+    ASSERT_EQ (client.calls, 1);
+    EXPECT_EQ (client.lastOutputs[0], outs[0].data());
+    EXPECT_NE (client.lastOutputs[1], outs[0].data());
+    Call (2, 1, 64);
+    EXPECT_EQ (client.outputsOnEntry[0], 0.0f);
+    EXPECT_EQ (client.outputsOnEntry[1], 0.0f);
+
+    // Four device outputs: the two the program does not use stay zeroed.
+    Call (2, 4, 64);
+    EXPECT_EQ (outs[0][63], 1.0f);
+    EXPECT_EQ (outs[1][63], 1.0f);
+    EXPECT_EQ (outs[2], std::vector<float> (64, 0.0f));
+    EXPECT_EQ (outs[3], std::vector<float> (64, 0.0f));
+
+    // No device inputs: both inputs read silence.
+    Call (0, 2, 64);
+    ASSERT_NE (client.lastInputs[0], nullptr);
+    ASSERT_NE (client.lastInputs[1], nullptr);
+    EXPECT_EQ (client.lastInputs[0][0], 0.0f);
+    EXPECT_EQ (client.lastInputs[1][63], 0.0f);
+
+    Call (2, 2, 64);
+    EXPECT_EQ (client.lastInputs[1], ins[1].data());
+    EXPECT_TRUE (client.sawAudioThread);
+    EXPECT_FALSE (IsAudioCallbackThread());
+}
+
+TEST_F (AudioDeviceTests, OversizedEmptyAndHeldOutBlocksAreSilentAndReachNoClient)
+{
+    OpenWithClient();
+    client.action = WriteOnes;
+
+    Call (2, 2, 4096);
+    EXPECT_EQ (client.calls, 1);
+    EXPECT_TRUE (OutputsAre (1.0f));
+
+    struct Case
+    {
+        const char* name;
+        int numSamples;
+        bool hold;
+    };
+
+    const Case cases[] = { { "4097 samples", 4097, false }, { "0 samples", 0, false }, { "held out", 256, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.hold)
+            device.Disable();
+
+        Call (2, 2, c.numSamples, 0.5f);
+        EXPECT_EQ (client.calls, 1);
+        EXPECT_EQ (client.preCalls, 1);
+
+        if (c.numSamples > 0)
+        {
+            EXPECT_TRUE (OutputsAre (0.0f));
+        }
+
+        if (c.hold)
+            device.Enable();
+    }
+
+    Call (2, 2, 256);
+    EXPECT_EQ (client.calls, 2);
+    EXPECT_EQ (client.preCalls, 2);
+}
+
+TEST_F (AudioDeviceTests, ClientsAreCalledInOrderAndRemovedOnce)
+{
+    OpenWithClient();
+    std::vector<int> order;
+    RecordingClient second;
+    client.action = [&] (const float**, float**, int) { order.push_back (1); };
+    second.action = [&] (const float**, float**, int) { order.push_back (2); };
+    device.AddAudioCallbackClient (&second);
+
+    Call (2, 2, 16);
+    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+
+    device.RemoveAudioCallbackClient (&client);
+    device.RemoveAudioCallbackClient (&client);
+    Call (2, 2, 16);
+    EXPECT_EQ (order, (std::vector<int> { 1, 2, 2 }));
+}
+
+//==============================================================================
+int64_t fakeNow = 0;
+
+int64_t FakeClock() noexcept { return fakeNow; }
+
+struct ScopedFakeClock
+{
+    explicit ScopedFakeClock (int64_t start)
+    {
+        fakeNow = start;
+        SetClockForTesting (FakeClock);
+    }
+
+    ~ScopedFakeClock() { SetClockForTesting (nullptr); }
+};
+
+/** A device whose nominal rate is 47000 Hz while its blocks arrive at 48000 Hz. */
+class ClockTests : public AudioDeviceTests
+{
+protected:
+    std::vector<ManualDeviceSpec> Specs() const override
+    {
+        ManualDeviceSpec spec;
+        spec.sampleRate = 47000.0;
+        return { spec };
+    }
+};
+
+TEST_F (ClockTests, BlockTimeAndRateAreMeasuredAfterSixtySixTimedBlocks)
+{
+    ScopedFakeClock clock (1000000);
+    OpenWithClient();
+    ASSERT_NE (manualType->GetDevice(), nullptr);
+
+    auto pump = [&] (int64_t advanceMs)
+    {
+        fakeNow += advanceMs;
+        ASSERT_TRUE (manualType->GetDevice()->Pump (480));
+    };
+
+    // Four ignored blocks and 66 timed ones (callbacks 1 to 71) use the nominal rate
+    // and the arrival time.
+    for (int i = 1; i <= 71; ++i)
+    {
+        pump (10);
+        ASSERT_EQ (client.lastInfo.sampleRate, 47000.0f) << "callback " << i;
+        ASSERT_EQ (client.lastInfo.blockTimeMs, fakeNow) << "callback " << i;
+        ASSERT_EQ (client.lastInfo.device, manualType->GetDevice());
+    }
+
+    pump (10);
+    EXPECT_NEAR (client.lastInfo.sampleRate, 48000.0f, 1.0f);
+    EXPECT_EQ (client.lastInfo.blockTimeMs, fakeNow);
+
+    // A late block is placed about halfway between the prediction and its arrival.
+    pump (14);
+    EXPECT_NEAR ((double) client.lastInfo.blockTimeMs, (double) (fakeNow - 2), 1.0);
+
+    // A gap of 250 ms restarts the measurement.
+    pump (250);
+    EXPECT_EQ (client.lastInfo.sampleRate, 47000.0f);
+    EXPECT_EQ (client.lastInfo.blockTimeMs, fakeNow);
+
+    for (int i = 2; i <= 71; ++i)
+    {
+        pump (10);
+        ASSERT_EQ (client.lastInfo.sampleRate, 47000.0f) << "callback " << i << " after the gap";
+        ASSERT_EQ (client.lastInfo.blockTimeMs, fakeNow);
+    }
+
+    pump (10);
+    EXPECT_NEAR (client.lastInfo.sampleRate, 48000.0f, 1.0f);
+}
+
+TEST (CallbackClockTests, ABurstWithinOneMillisecondKeepsTheLastRateAndUsesTheArrivalTime)
+{
+    ScopedFakeClock fake (5000);
+    CallbackClock clock;
+
+    // A burst from the start: no slope at all, so no measured rate.
+    for (int i = 0; i < 80; ++i)
+        clock.Update (256, 48000.0f);
+
+    EXPECT_FALSE (clock.HasMeasuredRate());
+    EXPECT_EQ (clock.GetTime(), fakeNow);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        fakeNow += 10;
+        clock.Update (480, 48000.0f);
+    }
+
+    ASSERT_TRUE (clock.HasMeasuredRate());
+    const float rate = clock.GetSampleRate();
+    EXPECT_NEAR (rate, 48000.0f, 1.0f);
+
+    // A burst mixed into regular blocks never yields an implausible rate...
+    for (int i = 0; i < 63; ++i)
+    {
+        clock.Update (480, 48000.0f);
+        ASSERT_NEAR (clock.GetSampleRate(), 48000.0f, 4800.0f) << i;
+    }
+
+    // ...and a ring of one instant only keeps the last rate and the arrival time.
+    const float lastRate = clock.GetSampleRate();
+    clock.Update (480, 48000.0f);
+    EXPECT_EQ (clock.GetSampleRate(), lastRate);
+    EXPECT_EQ (clock.GetTime(), fakeNow);
+
+    clock.Update (0, 48000.0f);
+    EXPECT_EQ (clock.GetTime(), fakeNow);
+}
+
+TEST_F (AudioDeviceTests, ALostDeviceLeavesTheLastNominalRateAndNoDevice)
+{
+    OpenWithClient();
+    Call (2, 2, 64);
+    ASSERT_NE (client.lastInfo.device, nullptr);
+
+    manualType->RemoveDevice ("Manual device");
+    ASSERT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+
+    Call (2, 2, 64);
+    EXPECT_EQ (client.calls, 2);
+    EXPECT_EQ (client.lastInfo.device, nullptr);
+    EXPECT_EQ (client.lastInfo.sampleRate, 48000.0f);
+}
+
+TEST (AudioDeviceWithoutDevice, NoClientRunsBeforeTheDeviceIsOpened)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    AudioDevice device (nullptr, nullptr);
+    RecordingClient client;
+    device.AddAudioCallbackClient (&client);
+
+    float out[2][16] = {};
+    float* outs[] = { out[0], out[1] };
+    device.audioDeviceIOCallbackWithContext (nullptr, 0, outs, 2, 16, {});
+
+    // Never opened: the channel lists are not prepared, so no client runs, and
+    // nothing dereferences a missing device.
+    EXPECT_EQ (client.calls, 0);
+}
+
+//==============================================================================
+class TwoDeviceTests : public AudioDeviceTests
+{
+protected:
+    std::vector<ManualDeviceSpec> Specs() const override
+    {
+        ManualDeviceSpec second;
+        second.name = "Second device";
+        return { ManualDeviceSpec(), second };
+    }
+};
+
+TEST_F (TwoDeviceTests, OpenAndCloseKeepTheChosenDeviceInTheUserSettings)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    ASSERT_NE (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getName(), "Manual device");
+
+    // The framework keeps a state only for a device chosen explicitly.
+    device.Close();
+    EXPECT_EQ (userSettings.getXmlValue (AudioDevice::GetDeviceStateKey()), nullptr);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    auto setup = device.GetDeviceManager().getAudioDeviceSetup();
+    setup.outputDeviceName = setup.inputDeviceName = "Second device";
+    ASSERT_EQ (device.GetDeviceManager().setAudioDeviceSetup (setup, true), juce::String());
+    device.Close();
+
+    auto saved = userSettings.getXmlValue (AudioDevice::GetDeviceStateKey());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "Second device");
+
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    ASSERT_NE (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getName(), "Second device");
+    ASSERT_TRUE (manualType->GetDevice()->Pump (64));
+    device.Close();
+}
+
+class FailingDeviceTests : public AudioDeviceTests
+{
+protected:
+    std::vector<ManualDeviceSpec> Specs() const override
+    {
+        ManualDeviceSpec failing;
+        failing.failOnOpen = true;
+        return { failing };
+    }
+};
+
+TEST_F (FailingDeviceTests, OpenReturnsTheFrameworksErrorText)
+{
+    const auto error = device.Open (2, 2, 4096, false);
+    EXPECT_EQ (error, ManualDeviceSpec().openError);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    device.Close();
+}
+
+//==============================================================================
+namespace DestructionOrder
+{
+Testing::ManualAudioDevice* device = nullptr;
+RecordingClient* client = nullptr;
+int callsSeenByDeleter = -1;
+
+void Deleter (MidiCommands::MidiGuiManager*)
+{
+    // The device has left the device manager: a block no longer reaches a client.
+    device->Pump (64);
+    callsSeenByDeleter = client->calls;
+}
+} // namespace DestructionOrder
+
+TEST_F (AudioDeviceTests, TheMidiManagerIsDeletedAfterTheDeviceLeftTheDeviceManager)
+{
+    auto owned = std::make_unique<AudioDevice> (&userSettings, nullptr);
+    auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+    auto* ownedType = type.get();
+    owned->GetDeviceManager().addAudioDeviceType (std::move (type));
+    ASSERT_EQ (owned->Open (2, 2, 4096, false), juce::String());
+    owned->AddAudioCallbackClient (&client);
+
+    static int token;
+    owned->SetMidiGuiManager (reinterpret_cast<MidiCommands::MidiGuiManager*> (&token), DestructionOrder::Deleter);
+    EXPECT_EQ ((void*) owned->GetMidiGuiManager(), (void*) &token);
+
+    DestructionOrder::device = ownedType->GetDevice();
+    DestructionOrder::client = &client;
+    ASSERT_TRUE (DestructionOrder::device->Pump (64));
+    ASSERT_EQ (client.calls, 1);
+
+    owned.reset();
+    EXPECT_EQ (DestructionOrder::callsSeenByDeleter, 1);
+}
+} // namespace
+} // namespace Work

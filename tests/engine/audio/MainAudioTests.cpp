@@ -1,0 +1,370 @@
+#include "core/NowMs.h"
+#include "engine/audio/AudioCallbackThread.h"
+#include "engine/looper/EngineSettings.h"
+#include "engine/audio/EngineStatics.h"
+#include "engine/mixer/GainTables.h"
+#include "engine/audio/MainAudio.h"
+#include "engine/looper/TornavelLooper.h"
+#include "support/DataPoolFixture.h"
+#include "support/ManualAudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Work
+{
+namespace
+{
+using Testing::ManualAudioDeviceType;
+using Testing::ManualDeviceSpec;
+
+/** Records what the host shows. */
+struct FakeView : public AudioHostView
+{
+    void ShowDeviceError (const juce::String& title, const juce::String& message) override
+    {
+        errors.push_back ({ title, message });
+    }
+
+    void SetDeviceStatus (const juce::String& text) override { statuses.push_back (text); }
+    void ResetToMainButtons() override { ++resets; }
+
+    std::vector<std::pair<juce::String, juce::String>> errors;
+    std::vector<juce::String> statuses;
+    int resets = 0;
+};
+
+int64_t fakeNow = 0;
+
+int64_t FakeClock() noexcept { return fakeNow; }
+
+/** A host with a looper (2 inputs, 8 loop channels, 1 bus) on one manual device. */
+class MainAudioTests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fakeNow = 5000000;
+        SetClockForTesting (FakeClock);
+        ASSERT_TRUE (PanTable::CreateInstance());
+        ASSERT_TRUE (VolumeTable::CreateInstance());
+        ASSERT_TRUE (BalanceTable::CreateInstance());
+
+        settings.latencyCompensationMs = 0;
+        auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+        manualType = type.get();
+        host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
+        host.SetView (&view);
+        host.SetMidiInputAttacher ([this] (juce::AudioDeviceManager* m) { attached.push_back (m); });
+        host.CreateLooper (2, false, 8, 1);
+    }
+
+    void TearDown() override
+    {
+        host.Stop();
+        host.DestroyLooper();
+        BalanceTable::DestroyInstance();
+        VolumeTable::DestroyInstance();
+        PanTable::DestroyInstance();
+        SetClockForTesting (nullptr);
+    }
+
+    virtual std::vector<ManualDeviceSpec> Specs() const
+    {
+        ManualDeviceSpec spec;
+        spec.bufferSize = 480;
+        return { spec };
+    }
+
+    static void DispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> texts;
+
+        while (auto* t = host.GetLooper()->GetNextTextMessage())
+            texts.push_back (t->text);
+
+        return texts;
+    }
+
+    /** One block straight into the host, outside any device. */
+    void Call (const std::vector<float>& in0, const std::vector<float>& in1, int n)
+    {
+        out.assign (2, std::vector<float> ((size_t) n, 0.0f));
+        const float* ins[] = { in0.data(), in1.data() };
+        float* outs[] = { out[0].data(), out[1].data() };
+        AudioTimeInfo info;
+        info.blockTimeMs = fakeNow;
+        info.sampleRate = 48000.0f;
+        const ScopedAudioCallbackThread audioThread;
+        host.AudioCallback (ins, outs, n, &info);
+    }
+
+    /** One device block of 480 samples, 10 ms after the last one. */
+    void Pump (float in0, float in1)
+    {
+        fakeNow += 10;
+        ASSERT_TRUE (
+            manualType->GetDevice()->Pump (480, { std::vector<float> (480, in0), std::vector<float> (480, in1) }));
+    }
+
+    Testing::ScopedDataPool pool { 8u << 20 };
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    EngineSettings settings;
+    juce::PropertySet userSettings;
+    MainAudio host { &userSettings, nullptr, settings };
+    ManualAudioDeviceType* manualType = nullptr;
+    FakeView view;
+    std::vector<juce::AudioDeviceManager*> attached;
+    std::vector<std::vector<float>> out;
+};
+
+TEST_F (MainAudioTests, WithASilentLooperTheOutputsAreExactlyTheInputThru)
+{
+    std::vector<float> in0 (256), in1 (256);
+
+    for (size_t i = 0; i < in0.size(); ++i)
+    {
+        in0[i] = 0.001f * (float) i - 0.1f;
+        in1[i] = -0.37f + 0.002f * (float) (i % 17);
+    }
+
+    Call (in0, in1, 256);
+    EXPECT_EQ (out[0], std::vector<float> (256, 0.0f));
+    EXPECT_EQ (out[1], std::vector<float> (256, 0.0f));
+
+    settings.inputThru = true;
+    Call (in0, in1, 256);
+    EXPECT_EQ (out[0], in0);
+    EXPECT_EQ (out[1], in1);
+
+    // Empty and oversized blocks reach nothing.
+    Call (in0, in1, 0);
+    std::vector<float> big (4097, 0.5f);
+    Call (big, big, 4097);
+    EXPECT_EQ (out[0], std::vector<float> (4097, 0.0f));
+}
+
+TEST_F (MainAudioTests, ALoopRecordedFromTheDeviceInputsPlaysThroughTheMixer)
+{
+    host.Start();
+    DispatchMessages();
+    ASSERT_EQ (host.GetSampleRate(), 48000u);
+    ASSERT_EQ (Texts(), std::vector<std::string> { "" });
+
+    for (int b = 0; b < 10; ++b)
+        Pump (0.0f, 0.0f);
+
+    auto* looper = host.GetLooper();
+    ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));
+
+    for (int b = 0; b < 40; ++b)
+        Pump (0.5f, 0.0f);
+
+    ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));
+
+    for (int b = 0; b < 20; ++b)
+        Pump (0.5f, 0.0f);
+
+    // Inputs silent now: only the loop sounds, at the centre pan gains.
+    const float gL = VolumeTable::GetInstance()[127] * PanTable::GetInstance()[64];
+    const float gR = VolumeTable::GetInstance()[127] * PanTable::GetInstance()[64 + 128];
+    size_t atLevel = 0, total = 0;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        Pump (0.0f, 0.0f);
+        const auto& left = manualType->GetDevice()->GetOutput (0);
+        const auto& right = manualType->GetDevice()->GetOutput (1);
+
+        for (size_t i = 0; i < left.size(); ++i, ++total)
+        {
+            ASSERT_LE (std::abs (left[i]), 0.5f * gL + 1e-5f);
+            ASSERT_NEAR (right[i] * gL, left[i] * gR, 1e-6f);
+
+            if (std::abs (left[i] - 0.5f * gL) < 1e-5f)
+                ++atLevel;
+        }
+    }
+
+    // Everything but the declick ramps at the loop's ends plays the recorded level.
+    EXPECT_GT (atLevel, total * 9 / 10);
+
+    // Input thru adds the live input on top.
+    settings.inputThru = true;
+    Pump (0.25f, -0.25f);
+    const auto& left = manualType->GetDevice()->GetOutput (0);
+    const auto& right = manualType->GetDevice()->GetOutput (1);
+    size_t both = 0;
+
+    for (size_t i = 0; i < left.size(); ++i)
+        if (std::abs (left[i] - (0.5f * gL + 0.25f)) < 1e-5f && std::abs (right[i] - (0.5f * gR - 0.25f)) < 1e-5f)
+            ++both;
+
+    EXPECT_GT (both, left.size() / 2);
+}
+
+TEST_F (MainAudioTests, WhileTheDeviceHoldsTheCallbackOutTheLooperDoesNotRun)
+{
+    host.Start();
+    DispatchMessages();
+
+    while (host.GetLooper()->GetNextSnapshot() != nullptr)
+    {
+    }
+
+    host.GetAudioDevice().Disable();
+    Pump (0.5f, 0.5f);
+    Pump (0.5f, 0.5f);
+    EXPECT_EQ (host.GetLooper()->GetNextSnapshot(), nullptr);
+    EXPECT_EQ (manualType->GetDevice()->GetOutput (0), std::vector<float> (480, 0.0f));
+
+    host.GetAudioDevice().Enable();
+    Pump (0.5f, 0.5f);
+    EXPECT_NE (host.GetLooper()->GetNextSnapshot(), nullptr);
+}
+
+TEST_F (MainAudioTests, MetersAreFedFromInputsLoopChannelsAndOutputs)
+{
+    LevelMeterState inputs[2], loops[8], outputs[2];
+
+    for (auto& m : inputs)
+        host.AddInputMeter (&m);
+
+    for (auto& m : loops)
+        host.AddLoopChannelMeter (&m);
+
+    for (auto& m : outputs)
+        host.AddOutputMeter (&m);
+
+    settings.inputThru = true;
+    Call (std::vector<float> (256, 1.0f), std::vector<float> (256, 0.0f), 256);
+
+    EXPECT_EQ (inputs[0].GetLevelDb(), 0.0f);
+    EXPECT_EQ (inputs[1].GetLevelDb(), LevelMeterState::silenceDb);
+    EXPECT_EQ (loops[3].GetLevelDb(), LevelMeterState::silenceDb);
+
+    // Output meters see the mix before input thru is added.
+    EXPECT_EQ (outputs[0].GetLevelDb(), LevelMeterState::silenceDb);
+    EXPECT_EQ (out[0][10], 1.0f);
+
+    host.RemoveInputMeter (&inputs[0]);
+    Call (std::vector<float> (256, 1.0f), std::vector<float> (256, 0.0f), 256);
+    EXPECT_EQ (inputs[1].GetLevelDb(), 0.0f); // now the first registered meter
+}
+
+TEST_F (MainAudioTests, ADeviceChangeUpdatesTheStatusAndTheMidiInputs)
+{
+    host.Start();
+    DispatchMessages();
+
+    ASSERT_FALSE (view.statuses.empty());
+    EXPECT_EQ (view.statuses.back(), "Manual device   kHz: 48.0   buffer: 480   in latency: 0   out latency: 0");
+    EXPECT_EQ (attached,
+               (std::vector<juce::AudioDeviceManager*> { nullptr, &host.GetAudioDevice().GetDeviceManager() }));
+
+    manualType->RemoveDevice ("Manual device");
+    DispatchMessages();
+
+    EXPECT_EQ (host.GetSampleRate(), 0u);
+    EXPECT_EQ (view.statuses.back(), "No audio device is open");
+    EXPECT_EQ (attached.back(), nullptr);
+    EXPECT_EQ (Texts().back(), "No audio device is open");
+}
+
+class ChangedDeviceTests : public MainAudioTests
+{
+protected:
+    std::vector<ManualDeviceSpec> Specs() const override
+    {
+        ManualDeviceSpec spec;
+        spec.name = "Interface";
+        spec.sampleRate = 44100.0;
+        spec.bufferSize = 512;
+        spec.inputLatency = 128;
+        spec.outputLatency = 256;
+
+        ManualDeviceSpec large;
+        large.name = "Large buffers";
+        large.bufferSize = 6144;
+        return { spec, large };
+    }
+};
+
+TEST_F (ChangedDeviceTests, TheStatusShowsRateBufferAndLatenciesAndWarnsOfOversizedBlocks)
+{
+    host.Start();
+    DispatchMessages();
+
+    EXPECT_EQ (host.GetSampleRate(), 44100u);
+    EXPECT_EQ (view.statuses.back(), "Interface   kHz: 44.1   buffer: 512   in latency: 128   out latency: 256");
+    EXPECT_EQ (Texts(), std::vector<std::string> { "" });
+
+    auto setup = host.GetAudioDevice().GetDeviceManager().getAudioDeviceSetup();
+    setup.inputDeviceName = setup.outputDeviceName = "Large buffers";
+    ASSERT_EQ (host.GetAudioDevice().GetDeviceManager().setAudioDeviceSetup (setup, true), juce::String());
+    DispatchMessages();
+
+    const auto notice = std::string ("Silent: choose an audio buffer of 4096 samples or less");
+    EXPECT_TRUE (view.statuses.back().endsWith (notice)) << view.statuses.back();
+    EXPECT_EQ (Texts().back(), notice);
+}
+
+class FailingHostTests : public MainAudioTests
+{
+protected:
+    std::vector<ManualDeviceSpec> Specs() const override
+    {
+        ManualDeviceSpec spec;
+        spec.failOnOpen = true;
+        return { spec };
+    }
+};
+
+TEST_F (FailingHostTests, OpenFailureShowsTheErrorOnceAndPostsOneNotice)
+{
+    host.Start();
+
+    ASSERT_EQ (view.errors.size(), 1u);
+    EXPECT_EQ (view.errors[0].second, ManualDeviceSpec().openError);
+    EXPECT_EQ (Texts(), std::vector<std::string> { "No sound: the audio device could not be opened" });
+    EXPECT_TRUE (manualType->GetDevice() == nullptr || !manualType->GetDevice()->isPlaying());
+}
+
+TEST_F (MainAudioTests, TheMixerLinkRoutesBusSelectionAndNeverMutesTheMainBus)
+{
+    EXPECT_EQ (host.GetBusCount(), 1);
+    host.SetActiveOutputs (3, 0);
+    EXPECT_EQ (host.GetLoopMixer()->GetChannel (3)->GetActiveOutputListener()->GetActiveOutputs(), 0);
+    host.SetActiveOutputs (99, 0); // ignored
+
+    host.SetBusToMain (0, false);
+    host.SetBusToMain (1, false);
+    EXPECT_EQ (host.GetBusMixer()->GetChannel (0)->GetMuteListener()->GetMute(), 0);
+
+    host.ResetToMainButtons();
+    EXPECT_EQ (view.resets, 1);
+}
+
+TEST (EngineStaticsTests, StartAndStopLeaveNothingBehind)
+{
+    Testing::CountingAllocator heap;
+    Testing::ScopedGlobalAllocator scope (heap);
+
+    EXPECT_FALSE (IsDataMemoryReady());
+    EXPECT_TRUE (InitialiseAudioEngine (nullptr, 1u << 20, true));
+    EXPECT_TRUE (IsDataMemoryReady());
+    EXPECT_NE (BalanceTable::GetInstance(), nullptr);
+    EXPECT_TRUE (ReserveDataMemory (nullptr, 1u << 19));
+    EXPECT_TRUE (IsDataMemoryReady());
+
+    ShutdownAudioEngine();
+    EXPECT_FALSE (IsDataMemoryReady());
+    EXPECT_EQ (VolumeTable::GetInstance(), nullptr);
+    EXPECT_EQ (heap.GetLiveBlocks(), 0);
+}
+} // namespace
+} // namespace Work

@@ -1,0 +1,319 @@
+#include "engine/looper/LooperHarness.h"
+#include "engine/loops/Part.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+using namespace Work;
+using Work::Testing::LooperHarness;
+using L = TornavelLooper;
+
+namespace
+{
+/** With 60-sample blocks a main loop recorded over k blocks and stopped with no
+    delay is 60 (k + 1) samples long: playback repeats every k + 1 blocks. */
+constexpr int smallBlock = 60;
+
+void RecordStoppedMainLoop (LooperHarness& h, int blocks)
+{
+    h.RecordMainLoop (blocks);
+    ASSERT_EQ (h.looper->GetCurrentPart().GetMainLoopLength(), (uint32_t) (smallBlock * (blocks + 1)));
+    h.StartStop();
+    h.Run (2);
+    ASSERT_FALSE (h.looper->IsPlaying());
+}
+
+std::vector<float> Channel (const LooperHarness& h, int c)
+{
+    return { h.outputs[c].begin(), h.outputs[c].begin() + h.bs };
+}
+
+void ExpectFaded (const std::vector<float>& faded, const std::vector<float>& plain, bool in)
+{
+    const auto n = (uint32_t) plain.size();
+
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float gain = in ? (float) i / (float) n : (float) (n - i) / (float) n;
+        ASSERT_FLOAT_EQ (faded[i], plain[i] * gain) << "sample " << i;
+    }
+}
+} // namespace
+
+TEST (LooperProcess, StartFadesInOverItsFirstBlock)
+{
+    LooperHarness h (smallBlock);
+    RecordStoppedMainLoop (h, 9); // 600 samples: ten blocks
+
+    h.StartStop();
+    h.Run();
+    EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyTransportStarted });
+    EXPECT_EQ (h.LastTexts(), std::vector<std::string> { "" });
+    const auto fadedIn = Channel (h, 0);
+
+    h.Run (10);
+    const auto plain = Channel (h, 0); // the same positions one loop later
+    ExpectFaded (fadedIn, plain, true);
+    ASSERT_GT (plain[59], 0.5f);
+}
+
+TEST (LooperProcess, TransportFadesAgainstTheUnfadedBlock)
+{
+    LooperHarness h (smallBlock);
+    RecordStoppedMainLoop (h, 9);
+    h.StartStop();
+    h.Run (10);
+
+    // Positions 0-59 again: fade out, then a stopped block of silence.
+    h.StartStop();
+    h.Run();
+    const auto fadedOut = Channel (h, 0);
+    EXPECT_TRUE (h.LastCodes().empty());
+    EXPECT_TRUE (h.looper->IsPlaying());
+    h.Run();
+    EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyTransportStopped });
+    EXPECT_FALSE (h.looper->IsPlaying());
+    EXPECT_EQ (h.looper->GetCurrentPart().GetPosition(), 0u);
+
+    for (float x : Channel (h, 0))
+        ASSERT_EQ (x, 0.0f);
+
+    h.StartStop();
+    h.Run (11);
+    const auto plain = Channel (h, 0);
+    ASSERT_GT (*std::max_element (plain.begin(), plain.end()), 0.5f);
+    ExpectFaded (fadedOut, plain, false);
+}
+
+TEST (LooperProcess, ResyncFadesOutThenRestartsFromZeroWithAFadeIn)
+{
+    LooperHarness h (smallBlock);
+    RecordStoppedMainLoop (h, 9);
+    h.Post ([] (L& l) { return l.PostPlayResync (0, 0); });
+    h.Run();
+    EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyTransportStarted });
+    EXPECT_TRUE (h.LastTexts().empty()) << "play-resync posts no empty text";
+    const auto fadedIn = Channel (h, 0);
+    h.Run (4);
+
+    h.Post ([] (L& l) { return l.PostPlayResync (0, 0); });
+    h.Post ([] (L& l) { return l.PostMute (1, 1); });
+    h.Run();
+    EXPECT_EQ (h.looper->GetMuteMask(), 0u);
+    h.Run();
+    EXPECT_EQ (h.looper->GetMuteMask(), 0u) << "no command in the block of the resync";
+    EXPECT_EQ (Channel (h, 0), fadedIn) << "positions 0-59 with a fade-in";
+    ASSERT_GT (*std::max_element (fadedIn.begin(), fadedIn.end()), 0.5f);
+    h.Run();
+    EXPECT_EQ (h.looper->GetMuteMask(), 2u);
+}
+
+TEST (LooperProcess, StopWhileRecordingTimeline)
+{
+    LooperHarness h (256, 48000.0f, 300); // D = 300: wait 2 blocks
+    h.RecordMainLoop (5);
+    h.PunchInOut (0);
+    h.Run (4);
+    ASSERT_EQ (h.Word (L::SnapshotRecordingChannels), 2u);
+
+    h.StartStop();
+    h.Post ([] (L& l) { return l.PostMute (4, 1); });
+    h.Run(); // N
+    EXPECT_EQ (h.Word (L::SnapshotRecordingChannels), 0u);
+    EXPECT_TRUE (h.LastCodes().empty());
+    h.Run (2); // N + 1, N + 2: waiting
+    EXPECT_TRUE (h.looper->IsPlaying());
+    h.Run(); // N + 3: fade-out
+    EXPECT_TRUE (h.LastCodes().empty());
+    EXPECT_TRUE (h.looper->IsPlaying());
+    EXPECT_EQ (h.looper->GetMuteMask(), 0u);
+    h.Run(); // N + 4: stop, then the second command
+    EXPECT_EQ (h.LastCodes(), (std::vector<int> { L::NotifyTransportStopped, L::NotifyChannelSilenced }));
+    EXPECT_FALSE (h.looper->IsPlaying());
+    EXPECT_EQ (h.looper->GetMuteMask(), 0x10u);
+}
+
+namespace
+{
+/** Loops on channels 0 (main), 1 and 2, all playing; then steps, one per block.
+    Returns the outputs of every step's block. */
+std::vector<std::array<std::vector<float>, 8>>
+RunMuteSteps (const std::vector<std::function<void (LooperHarness&)>>& steps,
+              std::vector<std::vector<TornavelLooper::Notification>>* notes = nullptr)
+{
+    LooperHarness h;
+    h.RecordMainLoop (4);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        h.PunchInOut (0);
+        h.Run (5); // longer than the loop: every position holds audio
+        h.PunchInOut (0);
+        h.Run (2);
+    }
+
+    h.Run (4);
+    std::vector<std::array<std::vector<float>, 8>> blocks;
+
+    for (const auto& step : steps)
+    {
+        if (step)
+            step (h);
+
+        h.Run();
+        blocks.emplace_back();
+
+        for (int c = 0; c < 8; ++c)
+            blocks.back()[c] = Channel (h, c);
+
+        if (notes != nullptr)
+            notes->push_back (h.notifications.back());
+    }
+
+    return blocks;
+}
+} // namespace
+
+TEST (LooperProcess, EffectiveMuteFadesAndReports)
+{
+    auto solo = [] (int c, int mode)
+    { return [=] (LooperHarness& h) { h.Post ([=] (L& l) { return l.PostSolo (c, mode); }); }; };
+    auto mute = [] (int c, int mode)
+    { return [=] (LooperHarness& h) { h.Post ([=] (L& l) { return l.PostMute (c, mode); }); }; };
+
+    const std::vector<std::function<void (LooperHarness&)>> none (6);
+    const std::vector<std::function<void (LooperHarness&)>> steps = { nullptr,     solo (2, 1), nullptr,
+                                                                      mute (2, 1), solo (2, 0), nullptr };
+    const auto plain = RunMuteSteps (none);
+    std::vector<std::vector<TornavelLooper::Notification>> notes;
+    const auto shaped = RunMuteSteps (steps, &notes);
+
+    for (int c = 0; c < 3; ++c)
+        ASSERT_GT (*std::max_element (plain[0][c].begin(), plain[0][c].end()), 0.5f) << "channel " << c << " plays";
+
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ (shaped[0][c], plain[0][c]) << "nothing muted: no buffer touched";
+
+    // Solo on 2: the other channels fade out, then stay silent.
+    EXPECT_EQ (shaped[1][2], plain[1][2]);
+    ExpectFaded (shaped[1][0], plain[1][0], false);
+    ExpectFaded (shaped[1][1], plain[1][1], false);
+
+    for (int c : { 0, 1, 3, 7 })
+        for (float x : shaped[2][c])
+            ASSERT_EQ (x, 0.0f);
+
+    std::vector<int> silenced;
+
+    for (const auto& n : notes[1])
+        if (n.code == L::NotifyChannelSilenced)
+            silenced.push_back (n.value1);
+
+    EXPECT_EQ (silenced, (std::vector<int> { 0, 1, 3, 4, 5, 6, 7 }));
+
+    // Muted and soloed: audible.
+    EXPECT_EQ (shaped[3][2], plain[3][2]);
+    EXPECT_TRUE (notes[3].empty());
+
+    // Solo off: channel 2 is now only muted and fades out; the rest fade back in.
+    ExpectFaded (shaped[4][2], plain[4][2], false);
+    ExpectFaded (shaped[4][0], plain[4][0], true);
+    ExpectFaded (shaped[4][1], plain[4][1], true);
+    std::vector<int> audible;
+    silenced.clear();
+
+    for (const auto& n : notes[4])
+        (n.code == L::NotifyChannelAudible ? audible : silenced).push_back (n.value1);
+
+    EXPECT_EQ (audible, (std::vector<int> { 0, 1, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ (silenced, std::vector<int> { 2 });
+    EXPECT_EQ (shaped[5][0], plain[5][0]);
+}
+
+TEST (LooperProcess, MuteModes)
+{
+    struct Case
+    {
+        bool on;
+        int mode;
+        bool after;
+    };
+
+    const Case cases[] = { { false, 0, false }, { false, 1, true }, { false, 2, true }, { false, 3, false },
+                           { true, 0, false },  { true, 1, true },  { true, 2, false }, { true, 3, true } };
+
+    for (const auto& c : cases)
+    {
+        LooperHarness h;
+
+        if (c.on)
+            h.Post ([] (L& l) { return l.PostMute (5, 1); });
+
+        h.Post ([&] (L& l) { return l.PostMute (5, c.mode); });
+        h.Run();
+        EXPECT_EQ (h.Word (L::SnapshotMuteMask), c.after ? 0x20u : 0u) << "from " << c.on << " mode " << c.mode;
+    }
+}
+
+TEST (LooperProcess, SnapshotContent)
+{
+    LooperHarness h;
+    h.RecordMainLoop (5); // cursor advances to 1
+    h.Post ([&] (L& l) { return l.PostSelectLoopChannel (4, h.At (0), 0); });
+    h.PunchInOut (1);
+    h.Run (2);
+    EXPECT_EQ (h.Word (L::SnapshotRecordingInputs), 2u);
+    EXPECT_EQ (h.Word (L::SnapshotRecordingChannels), 0x10u);
+    EXPECT_EQ (h.Word (L::SnapshotFlags), L::FlagPlaying | L::FlagCanUndo) << "recording loops count as undoable";
+    EXPECT_EQ (h.Word (L::SnapshotMemory) & 0xFFFFu, 15u);
+    EXPECT_LE (h.Word (L::SnapshotMemory) >> 16, 1u);
+
+    h.PunchInOut (1);
+    h.Run (3);
+    EXPECT_EQ (h.Word (L::SnapshotRecordingChannels), 0u);
+    EXPECT_EQ (h.Word (4), 2u) << "input 1 plays on loop channel 4";
+    EXPECT_EQ (h.Word (0), 1u) << "the main loop from input 0 on channel 0";
+    EXPECT_EQ (h.Word (L::SnapshotFlags), L::FlagPlaying | L::FlagCanUndo);
+    EXPECT_EQ (h.Word (L::SnapshotLoopType), 0u);
+
+    const auto& part = h.looper->GetCurrentPart();
+    EXPECT_EQ (h.Word (L::SnapshotPosition),
+               L::PackPosition (part.GetPosition(), part.GetMainLoopLength(), part.GetMultiplier(), part.GetStep()));
+    EXPECT_NE (h.Word (L::SnapshotPosition), 0u);
+}
+
+TEST (LooperProcess, PositionWordIsZeroWithoutAFinishedMainLoop)
+{
+    LooperHarness h;
+    h.PunchInOut (0);
+    h.Run (2);
+    EXPECT_TRUE (h.looper->IsPlaying());
+    EXPECT_EQ (h.Word (L::SnapshotPosition), 0u);
+}
+
+TEST (LooperProcess, AnEmptyBlockChangesNothing)
+{
+    LooperHarness h;
+    h.PunchInOut (0);
+    const float* in[2] = { h.inputs[0].data(), h.inputs[1].data() };
+    float* out[8];
+
+    for (int c = 0; c < 8; ++c)
+        out[c] = h.outputs[c].data();
+
+    AudioTimeInfo info;
+    info.blockTimeMs = h.Now();
+    info.sampleRate = 48000.0f;
+    EXPECT_EQ (h.looper->Process (in, out, 0, &info), 0);
+    EXPECT_EQ (h.looper->Process (in, out, -5, &info), 0);
+
+    EXPECT_FALSE (h.looper->IsPlaying());
+    EXPECT_EQ (h.looper->GetNextSnapshot(), nullptr);
+    EXPECT_EQ (h.looper->GetNextNotification(), nullptr);
+
+    h.Run();
+    EXPECT_TRUE (h.looper->IsPlaying()) << "the command waited for a real block";
+}

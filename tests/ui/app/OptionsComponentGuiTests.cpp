@@ -1,0 +1,86 @@
+#include "ui/JuceGuiEnvironment.h"
+#include "engine/audio/AudioDevice.h"
+#include "support/ManualAudioDevice.h"
+#include "ui/app/AudioSelectorComponent.h"
+#include "ui/app/MainSettings.h"
+#include "ui/app/MainSettingsPropertyPanel.h"
+#include "ui/app/OptionsComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace Work
+{
+namespace
+{
+class OptionsComponentTest : public ::testing::Test
+{
+protected:
+    OptionsComponentTest()
+    {
+        device.GetDeviceManager().addAudioDeviceType (
+            std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { {} }));
+    }
+
+    ~OptionsComponentTest() override { folder.deleteRecursively(); }
+
+    juce::File folder = GuiTest::MakeTempFolder ("tornavel-options");
+    MainSettings settings { folder };
+    AudioDevice device { nullptr, nullptr };
+};
+
+TEST_F (OptionsComponentTest, TheDialogHoldsTheOpenFlagAndWritesTheSettingsWhenItCloses)
+{
+    int rebuilds = 0;
+    settings.SetContentRebuilder ([&] { ++rebuilds; });
+    GuiTest::DispatchMessages();
+
+    auto options = std::make_unique<OptionsComponent> (settings, device, 2, 2);
+    EXPECT_TRUE (settings.IsOptionsDialogOpen());
+    EXPECT_EQ (options->getWidth(), 700);
+    EXPECT_EQ (options->getHeight(), 670);
+    ASSERT_EQ (options->getNumTabs(), 2);
+    EXPECT_EQ (options->getTabBackgroundColour (0), juce::Colours::orange);
+    EXPECT_EQ (options->getTabBackgroundColour (1), juce::Colours::beige);
+
+    auto* mainPanel = dynamic_cast<MainSettingsPropertyPanel*> (options->getTabContentComponent (0));
+    ASSERT_NE (mainPanel, nullptr);
+    EXPECT_EQ (mainPanel->getSectionNames().size(), 3);
+
+    auto* selector = dynamic_cast<AudioSelectorComponent*> (options->getTabContentComponent (1));
+    ASSERT_NE (selector, nullptr);
+    auto* audioPanel = dynamic_cast<AudioSettingsPropertyPanel*> (selector->GetExtraChild());
+    ASSERT_NE (audioPanel, nullptr);
+    EXPECT_EQ (audioPanel->getSectionNames().size(), 2);
+
+    selector->setSize (600, 400);
+    // The framework's selector then fits its own height to what it shows.
+    EXPECT_EQ (selector->GetSelector().getBounds().withHeight (284), juce::Rectangle<int> (8, 8, 584, 284));
+    EXPECT_EQ (audioPanel->getBounds(), juce::Rectangle<int> (8, 292, 584, 100));
+
+    // A change made in the dialog rebuilds at once; closing writes it to the file.
+    auto* thru = settings.GetBoolItem (MainSettings::inputThru);
+    thru->GetValue() = thru->GetChoices()[1];
+    GuiTest::DispatchMessages();
+    EXPECT_EQ (rebuilds, 1);
+    EXPECT_TRUE (settings.GetEngineSettings().inputThru.load());
+
+    options.reset();
+    EXPECT_FALSE (settings.IsOptionsDialogOpen());
+
+    auto xml = juce::XmlDocument::parse (settings.GetUserSettings()->getFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), MainSettings::itemCount);
+    auto* entry = xml->getChildByAttribute ("name", thru->GetKey());
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getStringAttribute ("val"), thru->GetChoices()[1]);
+}
+
+TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)
+{
+    AudioSelectorComponent selector (device, 2, 2, nullptr);
+    EXPECT_EQ (selector.getWidth(), 600);
+    selector.setSize (300, 200);
+    EXPECT_EQ (selector.GetSelector().getBounds().withHeight (184), juce::Rectangle<int> (8, 8, 284, 184));
+}
+} // namespace
+} // namespace Work

@@ -1,0 +1,284 @@
+#include "core/NowMs.h"
+#include "engine/audio/AudioCallbackThread.h"
+#include "engine/looper/EngineSettings.h"
+#include "engine/mixer/GainTables.h"
+#include "engine/looper/LooperGuiSide.h"
+#include "engine/audio/MainAudio.h"
+#include "engine/loops/Part.h"
+#include "engine/looper/TornavelLooper.h"
+#include "support/DataPoolFixture.h"
+#include "ui/DesktopWindowSupport.h"
+#include "ui/widgets/FadeLabelComponent.h"
+#include "ui/GuiTestSupport.h"
+#include "ui/strips/LoopChannelsComponent.h"
+#include "ui/strips/LoopInfoComponent.h"
+#include "ui/main/MainComponent.h"
+#include "ui/strips/MixBusesComponent.h"
+#include "ui/transport/SecondWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Work
+{
+namespace
+{
+int64_t fakeNow = 0;
+
+int64_t FakeClock() noexcept { return fakeNow; }
+
+/** A main view over a real audio host and looper, driven block by block. */
+class MainComponentTests : public Testing::GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        fakeNow = 5000000;
+        SetClockForTesting (FakeClock);
+        ASSERT_TRUE (PanTable::CreateInstance());
+        ASSERT_TRUE (VolumeTable::CreateInstance());
+        ASSERT_TRUE (BalanceTable::CreateInstance());
+        GuiTest::SetUp();
+        settings.latencyCompensationMs = 0;
+        hostHolder = std::make_unique<MainAudio> (nullptr, nullptr, settings);
+        hostHolder->CreateLooper (2, false, 8, 1);
+        looper = hostHolder->GetLooper();
+        side = std::make_unique<LooperGuiSide> (*looper, hostHolder->GetAudioDevice(), *hostHolder);
+        view = std::make_unique<MainComponent> (*hostHolder, side.get(), nullptr, TransportComponent::Options());
+        hostHolder->SetView (view.get());
+        view->setSize (1200, 800);
+    }
+
+    void TearDown() override
+    {
+        hostHolder->SetView (nullptr);
+        view.reset();
+        side.reset();
+        hostHolder->DestroyLooper();
+        hostHolder.reset();
+        GuiTest::TearDown();
+        BalanceTable::DestroyInstance();
+        VolumeTable::DestroyInstance();
+        PanTable::DestroyInstance();
+        SetClockForTesting (nullptr);
+    }
+
+    /** Blocks of 480 samples (10 ms) with the inputs at 0.5, as the device runs them. */
+    void Run (int blocks)
+    {
+        std::vector<float> in (480, 0.5f), out0 (480), out1 (480);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            fakeNow += 10;
+            const float* ins[] = { in.data(), in.data() };
+            float* outs[] = { out0.data(), out1.data() };
+            AudioTimeInfo info;
+            info.blockTimeMs = fakeNow;
+            info.sampleRate = 48000.0f;
+            const ScopedAudioCallbackThread audioThread;
+            hostHolder->AudioCallback (ins, outs, 480, &info);
+        }
+    }
+
+    /** The looper's user-interface side's tick and the view's own. */
+    void Tick()
+    {
+        fakeNow += 15;
+        side->GuiTimerCallback (juce::Time (fakeNow), 0);
+        view->GuiTimerCallback (juce::Time (fakeNow), 0);
+    }
+
+    void RecordMainLoop()
+    {
+        {
+            const ScopedAudioCallbackThread audioThread;
+            looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0);
+        }
+        Run (20);
+        {
+            const ScopedAudioCallbackThread audioThread;
+            looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0);
+        }
+        Run (5);
+    }
+
+    juce::String MessageText() { return view->GetMessageLabel().GetLabel().getText(); }
+
+    Testing::ScopedDataPool pool { 8u << 20 };
+    EngineSettings settings;
+    std::unique_ptr<MainAudio> hostHolder;
+    TornavelLooper* looper = nullptr;
+    std::unique_ptr<LooperGuiSide> side;
+    std::unique_ptr<MainComponent> view;
+};
+
+TEST_F (MainComponentTests, KeysPostLooperCommandsAndGoOnToTheFramework)
+{
+    using K = juce::KeyPress;
+
+    // Space and delete on an empty Part are refused, each with a message of its own.
+    EXPECT_FALSE (view->keyPressed (K (K::spaceKey)));
+    Run (1);
+    Tick();
+    const auto startRefused = MessageText();
+    EXPECT_TRUE (startRefused.isNotEmpty());
+
+    for (auto key : { K (K::deleteKey), K (K::backspaceKey) })
+    {
+        EXPECT_FALSE (view->keyPressed (key));
+        Run (1);
+        Tick();
+        EXPECT_TRUE (MessageText().isNotEmpty());
+        EXPECT_NE (MessageText(), startRefused);
+        view->GetMessageLabel().SetText ({});
+    }
+
+    // Arrows move cursor 0, whatever the modifiers.
+    const int start = looper->GetCursors().GetCursorChannel (0);
+    EXPECT_FALSE (view->keyPressed (K (K::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+    Run (1);
+    EXPECT_EQ (looper->GetCursors().GetCursorChannel (0), start + 1);
+    EXPECT_FALSE (view->keyPressed (K (K::leftKey, juce::ModifierKeys::commandModifier, 0)));
+    Run (1);
+    EXPECT_EQ (looper->GetCursors().GetCursorChannel (0), start);
+
+    EXPECT_FALSE (view->keyPressed (K ('a')));
+}
+
+TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)
+{
+    RecordMainLoop();
+    Tick();
+
+    auto& transport = view->GetTransport();
+    EXPECT_TRUE (transport.GetStartStopButton()->IsPlaying());
+    EXPECT_TRUE (view->GetLoopInfo().GetLight().GetState());
+    EXPECT_FALSE (transport.GetStartStopButton()->learnModeEnabled);
+    EXPECT_FALSE (transport.GetUndoButton()->state.load());
+
+    // Doubling the length can be undone; the Part length shows on the display.
+    {
+        const ScopedAudioCallbackThread audioThread;
+        looper->PostMultiplyDuration();
+    }
+    Run (2);
+    Tick();
+    EXPECT_TRUE (transport.GetUndoButton()->state.load());
+    EXPECT_FALSE (transport.GetRedoButton()->state.load());
+    EXPECT_EQ (view->GetLoopInfo().GetLowerLabel().GetLabel().getText(), "2");
+
+    // Stop, then ask for a reset: the confirmation window shows.
+    {
+        const ScopedAudioCallbackThread audioThread;
+        looper->PostStartStop ((uint32_t) fakeNow, 0);
+    }
+    Run (20);
+    Tick();
+    EXPECT_FALSE (transport.GetStartStopButton()->IsPlaying());
+    EXPECT_TRUE (transport.GetStartStopButton()->learnModeEnabled);
+
+    view->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    Run (2);
+    Tick();
+    EXPECT_TRUE (view->GetConfirmationWindow().isVisible());
+
+    // The second request confirms: the loops are gone and the window hides.
+    view->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+    Run (2);
+    Tick();
+    EXPECT_FALSE (view->GetConfirmationWindow().isVisible());
+    EXPECT_EQ (looper->GetCurrentPart().GetMainLoopLength(), 0u);
+}
+
+TEST_F (MainComponentTests, LearnModeReachesTheChildren)
+{
+    view->SetMidiLearnMode (false);
+
+    for (auto* button : view->GetTransport().GetButtonsInRowOrder())
+        EXPECT_FALSE (dynamic_cast<MidiCommands::MidiGuiListener*> (button)->learnModeEnabled);
+
+    view->SetMidiLearnMode (true);
+
+    for (auto* button : view->GetTransport().GetButtonsInRowOrder())
+        EXPECT_TRUE (dynamic_cast<MidiCommands::MidiGuiListener*> (button)->learnModeEnabled);
+}
+
+TEST_F (MainComponentTests, TheLayoutTakesTheLargestScaleThatFits)
+{
+    struct Case
+    {
+        int width, height;
+    };
+
+    for (auto c : { Case { 3000, 800 }, Case { 1200, 800 }, Case { 800, 600 }, Case { 2000, 1500 } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        view->setSize (c.width, c.height);
+
+        auto& transport = view->GetTransport();
+        auto& loops = view->GetLoopChannels();
+        EXPECT_LE (transport.getRight(), c.width);
+        EXPECT_LE (loops.getRight(), c.width);
+        EXPECT_LE (transport.getBottom(), c.height - 20);
+
+        if (auto* buses = view->GetMixBuses())
+        {
+            EXPECT_LE (buses->getRight(), c.width);
+        }
+
+        EXPECT_EQ (view->GetDeviceStatusLabel().getBounds(),
+                   juce::Rectangle<int> (0, c.height - 18, c.width - 250, 16));
+        EXPECT_EQ (view->GetPerformanceLabel().getBounds(),
+                   juce::Rectangle<int> (c.width - 250, c.height - 18, 230, 16));
+        EXPECT_EQ (view->GetConfirmationWindow().getWidth(), c.height / 3);
+    }
+
+    // A wide window fits at the first factor; the transport's buttons are 0.8 of it.
+    view->setSize (3000, 800);
+    const int s = (int) (800 * 0.14f);
+    EXPECT_EQ (view->GetTransport().GetStartStopButton()->getWidth(), (int) ((float) s * 0.8f));
+
+    // A narrower one lowers the scale.
+    view->setSize (900, 800);
+    EXPECT_LT (view->GetTransport().GetStartStopButton()->getWidth(), (int) ((float) s * 0.8f));
+}
+
+TEST_F (MainComponentTests, ThePerformanceLineIsWrittenEveryTenthTick)
+{
+    view->SetMemoryFigures (12, 30);
+    Tick();
+    const auto first = view->GetPerformanceLabel().getText();
+    EXPECT_TRUE (first.contains ("12"));
+    EXPECT_TRUE (first.contains ("42"));
+
+    view->SetMemoryFigures (13, 30);
+
+    for (int i = 0; i < 9; ++i)
+        Tick();
+
+    EXPECT_EQ (view->GetPerformanceLabel().getText(), first);
+    Tick();
+    EXPECT_TRUE (view->GetPerformanceLabel().getText().contains ("43"));
+}
+
+TEST_F (MainComponentTests, TheAudioHostAndTheLooperSideReachTheView)
+{
+    view->SetDeviceStatus ("device");
+    EXPECT_EQ (view->GetDeviceStatusLabel().getText(), "device");
+
+    looper->PostTextMessage ("hello");
+    Tick();
+    EXPECT_EQ (MessageText(), "hello");
+
+    // Gone with the view: the looper side shows nothing any more.
+    hostHolder->SetView (nullptr);
+    view.reset();
+    EXPECT_EQ (MainComponent::Instance, nullptr);
+    looper->PostTextMessage ("later");
+    side->GuiTimerCallback (juce::Time (fakeNow), 0);
+}
+
+} // namespace
+} // namespace Work

@@ -1,0 +1,124 @@
+#include "core/GuiTimer.h"
+#include "engine/loops/Part.h"
+#include "ui/DesktopWindowSupport.h"
+#include "ui/GuiTestSupport.h"
+#include "ui/transport/SecondWindow.h"
+#include "ui/transport/TransportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Work
+{
+namespace
+{
+class SecondWindowTests : public Testing::GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        windowHolder = std::make_unique<SecondWindow>();
+        harness.RecordMainLoop (20);
+        harness.StartStop();
+        harness.Run (20);
+        ASSERT_FALSE (harness.looper->IsPlaying());
+
+        // The first reset request makes the looper wait for the second.
+        harness.Post ([] (TornavelLooper& l) { return l.PostResetLoops(); });
+        ASSERT_TRUE (Saw (TornavelLooper::NotifyConfirmationRequested));
+        windowHolder->setSize (90, 90);
+        windowHolder->ResetAndShow();
+    }
+
+    void TearDown() override
+    {
+        windowHolder.reset();
+        GuiTest::TearDown();
+    }
+
+    /** Runs a few blocks and tells whether the looper pushed the code. */
+    bool Saw (int code)
+    {
+        harness.Run (3);
+
+        for (size_t b = harness.notifications.size() - 3; b < harness.notifications.size(); ++b)
+            for (auto& n : harness.notifications[b])
+                if (n.code == code)
+                    return true;
+
+        return false;
+    }
+
+    Testing::LooperHarness harness;
+    std::unique_ptr<SecondWindow> windowHolder;
+};
+
+TEST_F (SecondWindowTests, EscapeCancelsTheWaitingResetAndHides)
+{
+    EXPECT_TRUE (windowHolder->isVisible());
+    EXPECT_FALSE (windowHolder->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (windowHolder->isVisible());
+    EXPECT_TRUE (Saw (TornavelLooper::NotifyConfirmationCancelled));
+    EXPECT_GT (harness.looper->GetCurrentPart().GetMainLoopLength(), 0u);
+}
+
+TEST_F (SecondWindowTests, EscapeWithAModifierAndOtherKeysDoNothing)
+{
+    for (auto key :
+         { juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
+           juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::commandModifier, 0), juce::KeyPress ('a') })
+        EXPECT_FALSE (windowHolder->keyPressed (key));
+
+    EXPECT_TRUE (windowHolder->isVisible());
+    EXPECT_FALSE (Saw (TornavelLooper::NotifyConfirmationCancelled));
+}
+
+TEST_F (SecondWindowTests, TheCloseButtonCancelsLikeEscape)
+{
+    windowHolder->userTriedToCloseWindow();
+    EXPECT_FALSE (windowHolder->isVisible());
+    EXPECT_TRUE (Saw (TornavelLooper::NotifyConfirmationCancelled));
+}
+
+TEST_F (SecondWindowTests, AReportedClickConfirms)
+{
+    auto& content = windowHolder->GetContent();
+    content.buttonClicked (&content.GetResetButton());
+    EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+}
+
+TEST_F (SecondWindowTests, APressConfirmsThroughTheAudioDeviceButNeverLearns)
+{
+    Testing::OpenedAudioDevice audio;
+    GuiTimer timer (15);
+    windowHolder->RegisterCommandClients (nullptr, &timer, &audio.device);
+
+    auto& button = windowHolder->GetContent().GetResetButton();
+    EXPECT_FALSE (button.learnModeEnabled);
+    EXPECT_TRUE (button.HasConfirmationLook());
+
+    button.TriggerFromGui (harness.Now());
+    audio.RunBlock();
+    EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+
+    windowHolder->UnregisterCommandClients (nullptr, &timer, &audio.device);
+}
+
+TEST_F (SecondWindowTests, TheButtonFillsTheWindowAndResetsToTheCorner)
+{
+    auto& content = windowHolder->GetContent();
+    auto& button = content.GetResetButton();
+    windowHolder->setSize (120, 120);
+    EXPECT_GT (content.getWidth(), 100);
+    EXPECT_EQ (button.getWidth(), content.getWidth());
+    EXPECT_EQ (button.getHeight(), content.getHeight());
+    EXPECT_EQ (button.getNormalImage().getWidth(), content.getWidth());
+
+    button.setTopLeftPosition (7, 9);
+    windowHolder->ResetAndShow();
+    EXPECT_EQ (button.getPosition(), juce::Point<int> (0, 0));
+}
+} // namespace
+} // namespace Work
