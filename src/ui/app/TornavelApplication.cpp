@@ -15,10 +15,11 @@ constexpr auto namePart4 = ScrambleText<1> (".");
 constexpr auto quitQuestion = ScrambleText<27> ("Quit Tornavel?");
 constexpr auto noWriteAccessTitle = ScrambleText<64> ("The settings file cannot be written");
 constexpr auto unreadableTitle = ScrambleText<64> ("The settings file could not be read");
-constexpr auto unreadableMessage = ScrambleText<96> ("Tornavel starts with default settings. The file is kept as ");
+constexpr auto unreadableMessage = ScrambleText<96> ("Tornavel starts with default settings. The file is kept as:");
 constexpr auto noDisplayStart = ScrambleText<64> ("Tornavel needs an X display, but ");
 constexpr auto displayNotSet = ScrambleText<32> ("DISPLAY is not set");
-constexpr auto displayNotOpened = ScrambleText<32> ("cannot open the display ");
+constexpr auto displayNotOpenedStart = ScrambleText<16> ("the display ");
+constexpr auto displayNotOpenedEnd = ScrambleText<32> (" cannot be opened");
 constexpr auto noDisplayAdvice =
     ScrambleText<128> (". Run it in a graphical session, or under a virtual X server: xvfb-run -a ./scripts/run");
 constexpr auto alreadyRunning = ScrambleText<64> ("Tornavel is already running for this user.");
@@ -62,7 +63,8 @@ juce::String GetQuitQuestionText() { return quitQuestion.ToString(); }
 juce::String GetNoDisplayText (const juce::String& display)
 {
     return noDisplayStart.ToString() +
-           (display.isEmpty() ? displayNotSet.ToString() : displayNotOpened.ToString() + display.quoted()) +
+           (display.isEmpty() ? displayNotSet.ToString()
+                              : displayNotOpenedStart.ToString() + display.quoted() + displayNotOpenedEnd.ToString()) +
            noDisplayAdvice.ToString();
 }
 
@@ -101,7 +103,7 @@ void TornavelApplication::initialise (const juce::String&)
     mainWindow = std::make_unique<MainAppWindow> (settings, &midiInputs);
 
     if (const auto& kept = settings.GetKeptUnreadableFile(); kept != juce::File())
-        Dialogs::Message (unreadableTitle.ToString(), unreadableMessage.ToString() + kept.getFullPathName());
+        Dialogs::Message (unreadableTitle.ToString(), unreadableMessage.ToString() + "\n" + kept.getFullPathName());
 
     if (SingleInstance::Instance != nullptr)
         SingleInstance::Instance->Listen ([this] { anotherInstanceStarted ({}); });
