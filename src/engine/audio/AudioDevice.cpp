@@ -1,8 +1,8 @@
 #include "engine/audio/AudioDevice.h"
 
+#include "engine/audio/AudioCallbackThread.h"
 #include "core/ByteTools.h"
 #include "core/ScrambledText.h"
-#include "engine/audio/AudioCallbackThread.h"
 
 namespace Work
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/looper/EngineSettings.h"
 #include "ui/app/BoolSettingItem.h"
 #include "ui/app/ChoiceSettingItem.h"
+#include "engine/looper/EngineSettings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,8 +1,8 @@
 #include "ui/app/TornavelApplication.h"
 
+#include "ui/app/MainAppWindow.h"
 #include "core/ScrambledText.h"
 #include "midi/gui/JuceDialogs.h"
-#include "ui/app/MainAppWindow.h"
 #include "ui/app/SingleInstance.h"
 
 namespace Work

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "midi/MidiInputCallbackManager.h"
 #include "ui/app/MainSettings.h"
+#include "midi/MidiInputCallbackManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

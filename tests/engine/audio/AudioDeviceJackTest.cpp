@@ -6,10 +6,10 @@
 
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/MainAudio.h"
 #include "engine/looper/EngineSettings.h"
-#include "engine/looper/TornavelLooper.h"
 #include "engine/mixer/GainTables.h"
+#include "engine/audio/MainAudio.h"
+#include "engine/looper/TornavelLooper.h"
 #include "support/DataPoolFixture.h"
 
 #include <gtest/gtest.h>

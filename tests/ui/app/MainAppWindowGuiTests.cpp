@@ -1,14 +1,14 @@
+#include "ui/JuceGuiEnvironment.h"
 #include "engine/looper/LooperGuiSide.h"
 #include "engine/looper/TornavelLooper.h"
 #include "support/ScriptedDialogs.h"
-#include "ui/JuceGuiEnvironment.h"
 #include "ui/app/AboutBoxComponent.h"
+#include "ui/widgets/EffectButton.h"
 #include "ui/app/MainAppWindow.h"
+#include "ui/main/MainComponent.h"
 #include "ui/app/MainContentComponent.h"
 #include "ui/app/MainSettings.h"
 #include "ui/app/TornavelApplication.h"
-#include "ui/main/MainComponent.h"
-#include "ui/widgets/EffectButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/audio/AudioDevice.h"
-#include "midi/MidiGuiManager.h"
-#include "midi/MidiTexts.h"
 #include "ui/JuceGuiEnvironment.h"
+#include "midi/MidiGuiManager.h"
 #include "ui/app/MainSettings.h"
+#include "engine/audio/AudioDevice.h"
+#include "midi/MidiTexts.h"
 #include "ui/app/TornavelApplication.h"
 
 #include <gtest/gtest.h>

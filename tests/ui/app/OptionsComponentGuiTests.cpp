@@ -1,6 +1,6 @@
+#include "ui/JuceGuiEnvironment.h"
 #include "engine/audio/AudioDevice.h"
 #include "support/ManualAudioDevice.h"
-#include "ui/JuceGuiEnvironment.h"
 #include "ui/app/AudioSelectorComponent.h"
 #include "ui/app/MainSettings.h"
 #include "ui/app/MainSettingsPropertyPanel.h"

@@ -1,5 +1,5 @@
-#include "support/ScriptedDialogs.h"
 #include "ui/JuceGuiEnvironment.h"
+#include "support/ScriptedDialogs.h"
 #include "ui/app/MainAppWindow.h"
 #include "ui/app/MainSettings.h"
 #include "ui/app/SingleInstance.h"
