@@ -1,5 +1,6 @@
 #include "ui/JuceGuiEnvironment.h"
 #include "support/ScriptedDialogs.h"
+#include "midi/MidiGuiManager.h"
 #include "ui/app/MainAppWindow.h"
 #include "ui/app/MainSettings.h"
 #include "ui/app/SingleInstance.h"
@@ -101,6 +102,35 @@ TEST (TornavelApplicationTest, AnUnreadableSettingsFileIsNamedInAMessageAndThePr
     }
 
     EXPECT_TRUE (juce::XmlDocument::parse (settingsFile) != nullptr);
+    folder.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, ABindingOfOneRunSurvivesTheNextStartAndQuit)
+{
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home (folder);
+    Testing::ScriptedDialogs dialogs;
+    constexpr int noteOn60 = 0x903c00;
+
+    auto run = [] (std::function<void (MidiCommands::MidiGuiManager&)> withBindings)
+    {
+        TornavelApplication application;
+        application.initialise ({});
+        auto* manager = application.GetMainWindow()->GetMidiGuiManager();
+        ASSERT_NE (manager, nullptr);
+        ASSERT_FALSE (manager->GetCommandListeners().isEmpty());
+        withBindings (*manager);
+        application.shutdown();
+    };
+
+    run ([] (MidiCommands::MidiGuiManager& manager)
+         { manager.AddCommandAssociation (noteOn60, manager.GetCommandListeners()[0], true); });
+    const auto settingsFile = MainSettings().GetUserSettings()->getFile();
+    const auto written = settingsFile.loadFileAsString();
+
+    run ([] (MidiCommands::MidiGuiManager& manager)
+         { EXPECT_EQ (manager.GetCommandKeys (manager.GetCommandListeners()[0]), juce::Array<int> { noteOn60 }); });
+    EXPECT_EQ (settingsFile.loadFileAsString(), written);
     folder.deleteRecursively();
 }
 
