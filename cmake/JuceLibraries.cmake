@@ -5,6 +5,9 @@
 set(TORNAVEL_JUCE_DEFINES
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_JACK=1
+    # The name under which the program shows in a JACK patchbay; its ports keep
+    # the framework's names (in_1, out_1, ...).
+    JUCE_JACK_CLIENT_NAME="Tornavel"
     JUCE_ALSA=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0

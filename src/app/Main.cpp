@@ -1,13 +1,37 @@
+#include "ui/app/MainSettings.h"
+#include "ui/app/SingleInstance.h"
 #include "ui/app/TornavelApplication.h"
 #include "ui/app/X11Atoms.h"
+
+#include <cstdio>
 
 juce::JUCEApplicationBase* juce_CreateApplication();
 
 juce::JUCEApplicationBase* juce_CreateApplication() { return new Work::TornavelApplication(); }
 
+namespace
+{
+void PrintLine (const juce::String& text) { std::fprintf (stderr, "%s\n", text.toRawUTF8()); }
+} // namespace
+
 int main (int argc, char* argv[])
 {
-    Work::CreateWindowManagerAtoms();
+    // Both checks come before the application object, which opens the settings file.
+    if (!Work::CreateWindowManagerAtoms())
+    {
+        PrintLine (Work::GetNoDisplayText (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {})));
+        return 1;
+    }
+
+    const auto settingsFolder = Work::MainSettings::GetDefaultSettingsFolder();
+    Work::SingleInstance instance (settingsFolder);
+
+    if (!instance.IsFirst())
+    {
+        PrintLine (Work::GetAlreadyRunningText (Work::SingleInstance::WakeRunningCopy (settingsFolder)));
+        return 0;
+    }
+
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

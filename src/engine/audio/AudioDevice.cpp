@@ -9,7 +9,33 @@ namespace Work
 namespace
 {
 constexpr auto deviceStateKey = ScrambleText<10> ("audioSetup");
+
+/** The state to keep: the framework's own for a device chosen explicitly; else,
+    written in the framework's format, the device that runs, so that the next start
+    opens it again instead of whatever is the default then. */
+std::unique_ptr<juce::XmlElement> CreateDeviceState (const juce::AudioDeviceManager& manager)
+{
+    if (auto state = manager.createStateXml())
+        return state;
+
+    auto* device = manager.getCurrentAudioDevice();
+
+    if (device == nullptr)
+        return {};
+
+    const auto setup = manager.getAudioDeviceSetup();
+    auto state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    state->setAttribute ("deviceType", device->getTypeName());
+    state->setAttribute ("audioOutputDeviceName", setup.outputDeviceName);
+    state->setAttribute ("audioInputDeviceName", setup.inputDeviceName);
+    state->setAttribute ("audioDeviceRate", device->getCurrentSampleRate());
+
+    if (device->getDefaultBufferSize() != device->getCurrentBufferSizeSamples())
+        state->setAttribute ("audioDeviceBufferSize", device->getCurrentBufferSizeSamples());
+
+    return state;
 }
+} // namespace
 
 juce::String AudioDevice::GetDeviceStateKey() { return deviceStateKey.ToString(); }
 
@@ -69,8 +95,7 @@ void AudioDevice::Close()
 {
     if (deviceManager.getCurrentAudioDevice() != nullptr && userSettings != nullptr)
     {
-        // The framework has a state only for a device that was chosen explicitly.
-        if (auto state = deviceManager.createStateXml())
+        if (auto state = CreateDeviceState (deviceManager))
         {
             userSettings->setValue (GetDeviceStateKey(), state.get());
 

@@ -10,6 +10,7 @@ namespace
 constexpr auto applicationNameText = ScrambleText<32> ("Tornavel");
 constexpr auto fileSuffixText = ScrambleText<16> ("settings");
 constexpr auto libraryFolderText = ScrambleText<32> ("Application Support");
+constexpr auto unreadableSuffix = ScrambleText<16> (".unreadable-");
 
 // Text pairs shared by several items.
 constexpr auto yesText = ScrambleText<3> ("Yes");
@@ -96,6 +97,9 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
+
+    keptUnreadableFile = KeepUnreadableFile (options);
+    options.doNotSave = keptUnreadableFile == options.getDefaultFile();
     properties.setStorageParameters (options);
 
     CreateItems (properties.getUserSettings());
@@ -104,6 +108,25 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
     // other threads read are written now, so they are right before the first block.
     for (int item = 1; item <= itemCount; ++item)
         ApplyItem (item);
+}
+
+juce::File MainSettings::KeepUnreadableFile (const juce::PropertiesFile::Options& options)
+{
+    const auto file = options.getDefaultFile();
+
+    if (!file.existsAsFile())
+        return {};
+
+    auto probeOptions = options;
+    probeOptions.doNotSave = true;
+
+    if (juce::PropertiesFile (file, probeOptions).isValidFile())
+        return {};
+
+    const auto time = juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S");
+    const auto kept =
+        file.getSiblingFile (file.getFileName() + unreadableSuffix.ToString() + time).getNonexistentSibling (false);
+    return file.moveFileTo (kept) ? kept : file;
 }
 
 MainSettings::~MainSettings()

@@ -23,6 +23,10 @@ namespace Work
     window rebuilds its content from the new settings. Items are written back by
     Save, when the options dialog closes and at shutdown.
 
+    A settings file that exists but cannot be read as settings is kept before
+    anything can save over it: it is renamed beside itself with a suffix that says
+    so and the time, and the store starts with defaults (GetKeptUnreadableFile).
+
     Message thread only; the other threads read only the single words it writes.
 */
 class MainSettings : public juce::Value::Listener
@@ -58,6 +62,11 @@ public:
     explicit MainSettings (const juce::File& settingsFolder = {});
     ~MainSettings() override;
 
+    /** The copy that an unreadable settings file was kept as, or the default File
+        when the file was read or missing. When it could not be renamed the file
+        stays as it was, this returns it, and the store saves nothing. */
+    const juce::File& GetKeptUnreadableFile() const noexcept { return keptUnreadableFile; }
+
     /** Writes every item into the user settings file and saves it when it changed. */
     void Save();
 
@@ -88,6 +97,7 @@ public:
     static juce::File GetDefaultSettingsFolder();
 
 private:
+    static juce::File KeepUnreadableFile (const juce::PropertiesFile::Options& options);
     void CreateItems (juce::PropertiesFile* userSettings);
     void AddBool (int item, const juce::String& key, const juce::String& label, const juce::String& trueText,
                   const juce::String& falseText, bool defaultState, juce::PropertiesFile* userSettings);
@@ -100,6 +110,7 @@ private:
     juce::ApplicationProperties properties;
     EngineSettings engineSettings;
     bool optionsDialogOpen = false;
+    juce::File keptUnreadableFile;
     std::function<void()> contentRebuilder;
 
     JUCE_DECLARE_NON_COPYABLE (MainSettings)

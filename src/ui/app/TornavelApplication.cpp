@@ -3,6 +3,7 @@
 #include "ui/app/MainAppWindow.h"
 #include "core/ScrambledText.h"
 #include "midi/gui/JuceDialogs.h"
+#include "ui/app/SingleInstance.h"
 
 namespace Work
 {
@@ -13,17 +14,39 @@ constexpr auto namePart2 = ScrambleText<2> (" v");
 constexpr auto namePart4 = ScrambleText<1> (".");
 constexpr auto quitQuestion = ScrambleText<27> ("Quit Tornavel?");
 constexpr auto noWriteAccessTitle = ScrambleText<64> ("The settings file cannot be written");
+constexpr auto unreadableTitle = ScrambleText<64> ("The settings file could not be read");
+constexpr auto unreadableMessage = ScrambleText<96> ("Tornavel starts with default settings. The file is kept as:");
+constexpr auto noDisplayStart = ScrambleText<64> ("Tornavel needs an X display, but ");
+constexpr auto displayNotSet = ScrambleText<32> ("DISPLAY is not set");
+constexpr auto displayNotOpenedStart = ScrambleText<16> ("the display ");
+constexpr auto displayNotOpenedEnd = ScrambleText<32> (" cannot be opened");
+constexpr auto noDisplayAdvice =
+    ScrambleText<128> (". Run it in a graphical session, or under a virtual X server: xvfb-run -a ./scripts/run");
+constexpr auto alreadyRunning = ScrambleText<64> ("Tornavel is already running for this user.");
+constexpr auto alreadyRunningShown =
+    ScrambleText<96> ("Tornavel is already running for this user; its window was brought to the front.");
+
+bool CanWrite (juce::PropertiesFile& userSettings)
+{
+    const auto file = userSettings.getFile();
+    const auto folder = file.getParentDirectory();
+
+    if (!folder.createDirectory().wasOk())
+        return false;
+
+    // An existing file is left as it is: it is saved into a new file in the same
+    // folder that then replaces it.
+    if (file.existsAsFile())
+        return file.hasWriteAccess() && folder.hasWriteAccess();
+
+    return userSettings.save();
+}
 } // namespace
 
 bool TestSettingsWriteAccess (juce::PropertiesFile* userSettings)
 {
-    if (userSettings != nullptr)
-    {
-        const auto file = userSettings->getFile();
-
-        if (file.getParentDirectory().createDirectory().wasOk() && userSettings->save())
-            return true;
-    }
+    if (userSettings != nullptr && CanWrite (*userSettings))
+        return true;
 
     Dialogs::Message (noWriteAccessTitle.ToString(),
                       userSettings != nullptr ? userSettings->getFile().getFullPathName() : juce::String());
@@ -36,6 +59,19 @@ juce::String GetApplicationNameText()
 }
 
 juce::String GetQuitQuestionText() { return quitQuestion.ToString(); }
+
+juce::String GetNoDisplayText (const juce::String& display)
+{
+    return noDisplayStart.ToString() +
+           (display.isEmpty() ? displayNotSet.ToString()
+                              : displayNotOpenedStart.ToString() + display.quoted() + displayNotOpenedEnd.ToString()) +
+           noDisplayAdvice.ToString();
+}
+
+juce::String GetAlreadyRunningText (bool windowShown)
+{
+    return windowShown ? alreadyRunningShown.ToString() : alreadyRunning.ToString();
+}
 
 TornavelApplication::TornavelApplication() = default;
 
@@ -65,6 +101,21 @@ void TornavelApplication::initialise (const juce::String&)
     }
 
     mainWindow = std::make_unique<MainAppWindow> (settings, &midiInputs);
+
+    if (const auto& kept = settings.GetKeptUnreadableFile(); kept != juce::File())
+        Dialogs::Message (unreadableTitle.ToString(), unreadableMessage.ToString() + "\n" + kept.getFullPathName());
+
+    if (SingleInstance::Instance != nullptr)
+        SingleInstance::Instance->Listen ([this] { anotherInstanceStarted ({}); });
+}
+
+void TornavelApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow == nullptr)
+        return;
+
+    mainWindow->setMinimised (false);
+    mainWindow->toFront (true);
 }
 
 void TornavelApplication::systemRequestedQuit()
@@ -75,6 +126,9 @@ void TornavelApplication::systemRequestedQuit()
 
 void TornavelApplication::shutdown()
 {
+    if (SingleInstance::Instance != nullptr)
+        SingleInstance::Instance->StopListening();
+
     mainWindow.reset();
     settings.GetProperties().closeFiles();
     if (dialogs != nullptr && Dialogs::GetInstance() == dialogs.get())

@@ -19,9 +19,15 @@ juce::String GetApplicationNameText();
 /** The question asked before the program quits. */
 juce::String GetQuitQuestionText();
 
-/** Writes the user settings file once; on failure shows a warning naming the file
-    and returns false. */
+/** Tests that the user settings file can be written, without changing a file that
+    exists; on failure shows a warning naming the file and returns false. */
 bool TestSettingsWriteAccess (juce::PropertiesFile* userSettings);
+
+/** The line printed when no X display can be opened; display is DISPLAY's value. */
+juce::String GetNoDisplayText (const juce::String& display);
+
+/** The line printed by a start while the program already runs for this user. */
+juce::String GetAlreadyRunningText (bool windowShown);
 
 /**
     The application object: owns the settings store and the MIDI input callback
@@ -40,8 +46,11 @@ public:
     void shutdown() override;
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override { return false; }
-    void anotherInstanceStarted (const juce::String&) override {}
+    /** True: the framework's own check is machine-wide and cannot reach the running
+        copy on this platform; main keeps to one copy per user (SingleInstance). */
+    bool moreThanOneInstanceAllowed() override { return true; }
+    /** Brings the main window to the front. */
+    void anotherInstanceStarted (const juce::String&) override;
     void systemRequestedQuit() override;
 
     MainAppWindow* GetMainWindow() const noexcept { return mainWindow.get(); }

@@ -64,6 +64,9 @@ public:
             jack_client_close (client);
     }
 
+    /** Whether the server has a port of this full name ("client:port"). */
+    bool HasPort (const char* name) const { return jack_port_by_name (client, name) != nullptr; }
+
     /** Plays the sine, or silence. */
     void SetPlaying (bool on) { playing.store (on); }
 
@@ -238,6 +241,10 @@ void InputsPassThroughTheDevice()
         ASSERT_NE (opened, nullptr);
         EXPECT_EQ (opened->getTypeName(), "JACK");
         EXPECT_EQ (opened->getName(), probeName);
+
+        // A patchbay shows the program under its own name, with the framework's port names.
+        for (auto* port : { "Tornavel:in_1", "Tornavel:in_2", "Tornavel:out_1", "Tornavel:out_2" })
+            EXPECT_TRUE (probe.HasPort (port)) << port;
 
         // Half a second of audio at least, and enough blocks for the rate estimate.
         for (int wait = 0; wait < 100 && (client.blocks.load() < 120 || probe.Captured().size() < 24000); ++wait)

@@ -363,10 +363,29 @@ TEST_F (TwoDeviceTests, OpenAndCloseKeepTheChosenDeviceInTheUserSettings)
     ASSERT_NE (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getName(), "Manual device");
 
-    // The framework keeps a state only for a device chosen explicitly.
+    // Nothing was chosen: the device that ran is kept all the same.
     device.Close();
-    EXPECT_EQ (userSettings.getXmlValue (AudioDevice::GetDeviceStateKey()), nullptr);
+    auto ran = userSettings.getXmlValue (AudioDevice::GetDeviceStateKey());
+    ASSERT_NE (ran, nullptr);
+    EXPECT_EQ (ran->getStringAttribute ("deviceType"), ManualAudioDeviceType::typeName);
+    EXPECT_EQ (ran->getStringAttribute ("audioOutputDeviceName"), "Manual device");
+    EXPECT_EQ (ran->getDoubleAttribute ("audioDeviceRate"), 48000.0);
     EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+
+    {
+        // The next start opens it, although another device is the default by then.
+        juce::PropertySet nextSettings;
+        nextSettings.setValue (AudioDevice::GetDeviceStateKey(), ran.get());
+        ManualDeviceSpec otherDefault;
+        otherDefault.name = "Other default";
+        AudioDevice next (&nextSettings, nullptr);
+        next.GetDeviceManager().addAudioDeviceType (
+            std::make_unique<ManualAudioDeviceType> (std::vector { otherDefault, ManualDeviceSpec() }));
+        ASSERT_EQ (next.Open (2, 2, 4096, false), juce::String());
+        ASSERT_NE (next.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (next.GetDeviceManager().getCurrentAudioDevice()->getName(), "Manual device");
+        next.Close();
+    }
 
     ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
     auto setup = device.GetDeviceManager().getAudioDeviceSetup();
@@ -401,7 +420,15 @@ TEST_F (FailingDeviceTests, OpenReturnsTheFrameworksErrorText)
     const auto error = device.Open (2, 2, 4096, false);
     EXPECT_EQ (error, ManualDeviceSpec().openError);
     EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+
+    // No device ran: a setup saved earlier stays for the next start.
+    juce::XmlElement earlier ("DEVICESETUP");
+    earlier.setAttribute ("audioOutputDeviceName", "Earlier device");
+    userSettings.setValue (AudioDevice::GetDeviceStateKey(), &earlier);
     device.Close();
+    auto kept = userSettings.getXmlValue (AudioDevice::GetDeviceStateKey());
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "Earlier device");
 }
 
 //==============================================================================

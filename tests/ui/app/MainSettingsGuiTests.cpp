@@ -1,6 +1,9 @@
 #include "ui/JuceGuiEnvironment.h"
 #include "midi/MidiGuiManager.h"
 #include "ui/app/MainSettings.h"
+#include "engine/audio/AudioDevice.h"
+#include "midi/MidiTexts.h"
+#include "ui/app/TornavelApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,121 @@ TEST_F (MainSettingsTest, SaveChangesTheFileOnlyWhereATextDiffers)
     settings.Save();
     MainSettings reread (folder);
     EXPECT_TRUE (reread.GetState (6));
+}
+
+/** Settings files as the user may find them: the program's own, and broken ones. */
+class SettingsFileTest : public MainSettingsTest
+{
+protected:
+    juce::File file;
+
+    /** A file as the program writes it: the items, then the device setup, then the
+        MIDI bindings. Leaves file naming it. */
+    juce::MemoryBlock WriteProgramsFile (const char* inputThruText = "Yes")
+    {
+        {
+            MainSettings settings (folder);
+            auto* userSettings = settings.GetUserSettings();
+            file = userSettings->getFile();
+            settings.Save();
+            userSettings->setValue (KeyOf (settings, 5), juce::String (inputThruText));
+
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "ALSA");
+            setup.setAttribute ("audioOutputDeviceName", "USB Audio; Front output / input");
+            setup.setAttribute ("audioInputDeviceName", "USB Audio; Front output / input");
+            userSettings->setValue (AudioDevice::GetDeviceStateKey(), &setup);
+
+            juce::XmlElement bindings (MidiCommands::Texts::AssociationsKey());
+            bindings.createNewChildElement ("binding")->setAttribute ("key", 0x903c00);
+            userSettings->setValue (MidiCommands::Texts::AssociationsKey(), &bindings);
+            userSettings->saveIfNeeded();
+        }
+
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    static juce::MemoryBlock Garbage (size_t size)
+    {
+        juce::MemoryBlock bytes (size);
+        juce::Random random (14);
+        random.fillBitsRandomly (bytes.getData(), size);
+        return bytes;
+    }
+
+    static juce::MemoryBlock Text (const char* text) { return juce::MemoryBlock (text, strlen (text)); }
+};
+
+TEST_F (SettingsFileTest, AnUnreadableFileIsKeptByteForByteBeforeAnythingSavesAndDefaultsApply)
+{
+    const auto full = WriteProgramsFile();
+    const auto cut = full.toString().indexOf ("USB Audio");
+    ASSERT_GT (cut, 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "cut inside the device setup", juce::MemoryBlock (full.getData(), (size_t) cut) },
+        { "garbage", Garbage (4096) },
+        { "another root tag",
+          Text ("<?xml version=\"1.0\"?>\n<SETTINGS><VALUE name=\"inputThru\" val=\"Yes\"/></SETTINGS>") },
+        { "empty", {} },
+        { "50 MB of garbage", Garbage (50u << 20) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& old : folder.findChildFiles (juce::File::findFiles, false))
+            old.deleteFile();
+
+        // (The framework deletes a file that is replaced with no data.)
+        ASSERT_TRUE (c.bytes.isEmpty() ? file.create().wasOk()
+                                       : file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        MainSettings settings (folder);
+        const auto kept = settings.GetKeptUnreadableFile();
+        ASSERT_TRUE (kept.existsAsFile());
+        EXPECT_EQ (kept.getParentDirectory(), folder);
+        EXPECT_TRUE (kept.getFileName().startsWith (file.getFileName() + ".unreadable-")) << kept.getFileName();
+        EXPECT_FALSE (file.exists());
+        EXPECT_FALSE (settings.GetState (MainSettings::inputThru));
+
+        // The write check and the saves that follow make a new file beside the copy.
+        EXPECT_TRUE (TestSettingsWriteAccess (settings.GetUserSettings()));
+        settings.Save();
+        EXPECT_TRUE (file.existsAsFile());
+
+        juce::MemoryBlock keptBytes;
+        kept.loadFileAsData (keptBytes);
+        EXPECT_TRUE (keptBytes == c.bytes);
+    }
+}
+
+TEST_F (SettingsFileTest, AReadableFileIsNotKeptAndTheWriteCheckLeavesItAsItIs)
+{
+    // A value of the wrong type still falls back to the item's default.
+    const auto full = WriteProgramsFile ("perhaps");
+
+    MainSettings settings (folder);
+    EXPECT_EQ (settings.GetKeptUnreadableFile(), juce::File());
+    EXPECT_FALSE (settings.GetState (MainSettings::inputThru));
+    EXPECT_TRUE (TestSettingsWriteAccess (settings.GetUserSettings()));
+
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_TRUE (after == full);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    auto bindings = settings.GetUserSettings()->getXmlValue (MidiCommands::Texts::AssociationsKey());
+    ASSERT_NE (bindings, nullptr);
+    EXPECT_EQ (bindings->getChildElement (0)->getIntAttribute ("key"), 0x903c00);
+    EXPECT_NE (settings.GetUserSettings()->getXmlValue (AudioDevice::GetDeviceStateKey()), nullptr);
 }
 
 TEST (ChoiceSettingItemTest, DuplicateChoicesAreNotAddedAndANewDefaultPointsAtTheNextChoice)

@@ -1,7 +1,9 @@
 #include "ui/JuceGuiEnvironment.h"
 #include "support/ScriptedDialogs.h"
+#include "midi/MidiGuiManager.h"
 #include "ui/app/MainAppWindow.h"
 #include "ui/app/MainSettings.h"
+#include "ui/app/SingleInstance.h"
 #include "ui/app/TornavelApplication.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +47,8 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
     {
         TornavelApplication application;
         EXPECT_EQ (application.getApplicationVersion(), application.getApplicationName());
-        EXPECT_FALSE (application.moreThanOneInstanceAllowed());
+        // The framework's check is off: main keeps to one copy per user.
+        EXPECT_TRUE (application.moreThanOneInstanceAllowed());
         EXPECT_TRUE (MainSettings::GetDefaultSettingsFolder().isAChildOf (folder));
 
         application.initialise ({});
@@ -71,6 +74,109 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
     auto xml = juce::XmlDocument::parse (files[0]);
     ASSERT_NE (xml, nullptr);
     EXPECT_NE (xml->getChildByAttribute ("name", MainAppWindow::GetWindowStateKey()), nullptr);
+    folder.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, AnUnreadableSettingsFileIsNamedInAMessageAndTheProgramStartsWithDefaults)
+{
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home (folder);
+    Testing::ScriptedDialogs dialogs;
+    const juce::String garbage ("<PROPERTIES><VALUE name=\"inputThru\" val=\"Yes\"/><VALUE name=");
+
+    const auto settingsFile = MainSettings().GetUserSettings()->getFile();
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (settingsFile.replaceWithText (garbage));
+
+    {
+        TornavelApplication application;
+        application.initialise ({});
+        ASSERT_NE (application.GetMainWindow(), nullptr);
+        EXPECT_FALSE (MainSettings::Instance->GetState (MainSettings::inputThru));
+
+        const auto kept = MainSettings::Instance->GetKeptUnreadableFile();
+        EXPECT_EQ (kept.loadFileAsString(), garbage);
+        // (A machine without a sound card adds the device's message.)
+        EXPECT_TRUE (dialogs.messages.joinIntoString ("\n").contains (kept.getFullPathName()));
+        application.shutdown();
+    }
+
+    EXPECT_TRUE (juce::XmlDocument::parse (settingsFile) != nullptr);
+    folder.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, ABindingOfOneRunSurvivesTheNextStartAndQuit)
+{
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home (folder);
+    Testing::ScriptedDialogs dialogs;
+    constexpr int noteOn60 = 0x903c00;
+
+    auto run = [] (std::function<void (MidiCommands::MidiGuiManager&)> withBindings)
+    {
+        TornavelApplication application;
+        application.initialise ({});
+        auto* manager = application.GetMainWindow()->GetMidiGuiManager();
+        ASSERT_NE (manager, nullptr);
+        ASSERT_FALSE (manager->GetCommandListeners().isEmpty());
+        withBindings (*manager);
+        application.shutdown();
+    };
+
+    run ([] (MidiCommands::MidiGuiManager& manager)
+         { manager.AddCommandAssociation (noteOn60, manager.GetCommandListeners()[0], true); });
+    const auto settingsFile = MainSettings().GetUserSettings()->getFile();
+    const auto written = settingsFile.loadFileAsString();
+
+    run ([] (MidiCommands::MidiGuiManager& manager)
+         { EXPECT_EQ (manager.GetCommandKeys (manager.GetCommandListeners()[0]), juce::Array<int> { noteOn60 }); });
+    EXPECT_EQ (settingsFile.loadFileAsString(), written);
+    folder.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFront)
+{
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home (folder);
+    Testing::ScriptedDialogs dialogs;
+    const auto lockFolder = folder.getChildFile ("lock");
+
+    SingleInstance instance (lockFolder);
+    ASSERT_TRUE (instance.IsFirst());
+    // Nobody listens before the application does.
+    EXPECT_FALSE (SingleInstance::WakeRunningCopy (folder));
+
+    TornavelApplication application;
+    application.initialise ({});
+    ASSERT_NE (application.GetMainWindow(), nullptr);
+
+    // Another window in front of the program's.
+    juce::DocumentWindow other ("other", juce::Colours::black, 0);
+    other.setBounds (0, 0, 200, 200);
+    other.setVisible (true);
+    other.toFront (true);
+    GuiTest::DispatchMessages (100);
+
+    auto inFront = [] (juce::Component* a, juce::Component* b)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        int indexA = -1, indexB = -1;
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            indexA = desktop.getComponent (i) == a ? i : indexA;
+            indexB = desktop.getComponent (i) == b ? i : indexB;
+        }
+
+        return indexA > indexB && indexB >= 0;
+    };
+    ASSERT_TRUE (inFront (&other, application.GetMainWindow()));
+
+    ASSERT_TRUE (SingleInstance::WakeRunningCopy (lockFolder));
+    GuiTest::DispatchMessages (100);
+    EXPECT_TRUE (inFront (application.GetMainWindow(), &other));
+
+    application.shutdown();
     folder.deleteRecursively();
 }
 

@@ -1,0 +1,191 @@
+// Starts the program itself, as a user would, with a settings folder of its own:
+// without a display, and a second time while it runs.
+
+#include "ui/JuceGuiEnvironment.h"
+#include "ui/app/TornavelApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace Work
+{
+namespace
+{
+/** One run of the program with its standard error in a file. */
+class ProgramRun
+{
+public:
+    /** Starts the program with the test's environment changed by changes; a
+        variable mapped to nullptr is removed. */
+    ProgramRun (const juce::File& errorFile, const std::map<std::string, const char*>& changes) : errors (errorFile)
+    {
+        std::map<std::string, std::string> variables;
+
+        for (char** entry = environ; *entry != nullptr; ++entry)
+        {
+            const std::string text (*entry);
+            const auto equals = text.find ('=');
+
+            if (equals != std::string::npos)
+                variables[text.substr (0, equals)] = text.substr (equals + 1);
+        }
+
+        for (const auto& [name, value] : changes)
+        {
+            if (value == nullptr)
+                variables.erase (name);
+            else
+                variables[name] = value;
+        }
+
+        std::vector<std::string> texts;
+        for (const auto& [name, value] : variables)
+            texts.push_back (name + "=" + value);
+
+        std::vector<char*> envp;
+        for (auto& text : texts)
+            envp.push_back (text.data());
+        envp.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, errors.getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char* argv[] = { const_cast<char*> (TORNAVEL_PROGRAM), nullptr };
+
+        if (posix_spawn (&pid, TORNAVEL_PROGRAM, &actions, nullptr, argv, envp.data()) != 0)
+            pid = 0;
+
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~ProgramRun()
+    {
+        if (IsRunning())
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool Started() const { return pid > 0; }
+
+    /** The exit status once the program ended within timeoutMs, else -1. */
+    int WaitForExit (int timeoutMs)
+    {
+        for (int waited = 0; pid > 0 && status < 0 && waited <= timeoutMs; waited += 20)
+        {
+            int result = 0;
+
+            if (waitpid (pid, &result, WNOHANG) == pid)
+                status = WIFEXITED (result) ? WEXITSTATUS (result) : 128 + WTERMSIG (result);
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return status;
+    }
+
+    bool IsRunning() { return pid > 0 && WaitForExit (0) < 0; }
+
+    juce::StringArray ErrorLines() const
+    {
+        juce::StringArray lines;
+        lines.addLines (errors.loadFileAsString().trimEnd());
+        return lines;
+    }
+
+private:
+    juce::File errors;
+    pid_t pid = 0;
+    int status = -1;
+};
+
+class ProgramStartTest : public ::testing::Test
+{
+protected:
+    ~ProgramStartTest() override { folder.deleteRecursively(); }
+
+    /** The environment of a user whose settings live in the test's folder; JACK is
+        pointed at a server that does not exist. */
+    std::map<std::string, const char*> User (const char* name)
+    {
+        const auto home = folder.getChildFile (name);
+        texts.push_back (home.getFullPathName().toStdString());
+        texts.push_back (home.getChildFile ("config").getFullPathName().toStdString());
+        return { { "HOME", texts[texts.size() - 2].c_str() },
+                 { "XDG_CONFIG_HOME", texts.back().c_str() },
+                 { "JACK_DEFAULT_SERVER", "tornavel-no-such-server" },
+                 { "JACK_NO_START_SERVER", "1" } };
+    }
+
+    juce::File SettingsFolder (const char* name) const
+    {
+        return folder.getChildFile (name).getChildFile ("config").getChildFile ("Tornavel");
+    }
+
+    juce::File folder = GuiTest::MakeTempFolder ("tornavel-start");
+    std::vector<std::string> texts;
+};
+
+TEST_F (ProgramStartTest, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusOne)
+{
+    struct Case
+    {
+        const char* name;
+        const char* display;
+    };
+
+    for (auto c : { Case { "unset", nullptr }, Case { "empty", "" }, Case { "no server there", ":9731" } })
+    {
+        SCOPED_TRACE (c.name);
+        auto environment = User ("user");
+        environment["DISPLAY"] = c.display;
+        ProgramRun run (folder.getChildFile ("errors.txt"), environment);
+        ASSERT_TRUE (run.Started());
+
+        EXPECT_EQ (run.WaitForExit (10000), 1);
+        EXPECT_EQ (run.ErrorLines(), juce::StringArray (GetNoDisplayText (c.display)));
+        EXPECT_FALSE (SettingsFolder ("user").exists());
+    }
+}
+
+TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUsersStartRuns)
+{
+    ProgramRun first (folder.getChildFile ("first.txt"), User ("user"));
+    ASSERT_TRUE (first.Started());
+
+    // The first copy holds the lock once its settings folder has the wake-up FIFO.
+    const auto wakeFile = SettingsFolder ("user").getChildFile ("instance.wake");
+    for (int wait = 0; wait < 500 && !wakeFile.exists() && first.IsRunning(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    ASSERT_TRUE (wakeFile.exists());
+
+    ProgramRun second (folder.getChildFile ("second.txt"), User ("user"));
+    EXPECT_EQ (second.WaitForExit (10000), 0);
+    EXPECT_EQ (second.ErrorLines(), juce::StringArray (GetAlreadyRunningText (true)));
+    EXPECT_TRUE (first.IsRunning());
+
+    ProgramRun otherUser (folder.getChildFile ("other.txt"), User ("other"));
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    EXPECT_TRUE (otherUser.IsRunning());
+    EXPECT_FALSE (otherUser.ErrorLines().contains (GetAlreadyRunningText (true)));
+    EXPECT_TRUE (first.IsRunning());
+}
+} // namespace
+} // namespace Work
