@@ -21,7 +21,6 @@ MidiFilterComponent::MidiFilterComponent (const juce::Array<int>& listToEdit, co
     header.addColumn (MidiWindowTexts::FilterColumnTitle(), 1, 400, 30, -1,
                       juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |
                           juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu);
-    header.setSortColumnId (1, true);
     header.setStretchToFitActive (true);
     table->setMultipleSelectionEnabled (false);
     table->setWantsKeyboardFocus (false);
