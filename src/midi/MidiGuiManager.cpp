@@ -392,6 +392,11 @@ juce::String MidiGuiManager::TryAssignToggleKey (int key, ToggleListener* listen
     if (error.isEmpty())
         error = FindConflictIn (controlChanges.associations, listener, bound, false);
 
+    // Commands look at toggles when they learn, so toggles look at commands: a button
+    // that is not shared never ends up on the same key as another, whichever learnt first.
+    if (error.isEmpty())
+        error = FindConflictIn (commands.associations, listener, bound, false);
+
     if (error.isEmpty())
         Add (toggles, bound, listener, true);
 

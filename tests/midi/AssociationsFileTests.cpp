@@ -159,14 +159,14 @@ TEST_F (AssociationsFile, ExportedDocumentLayout)
 TEST_F (AssociationsFile, KeysMovingBetweenListenersImportWithoutErrors)
 {
     LearnSome();
-    const auto file = Document (Child ("A", "9452800") + Child ("B", "9452544") + Child ("T", "9452544"));
+    const auto file = Document (Child ("A", "9453568") + Child ("B", "9452544") + Child ("T", "9452800"));
 
     const auto result = manager->ImportAssociationsFromFile (file);
 
     EXPECT_EQ (result.errors, "");
-    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note61 }));
+    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note64 }));
     EXPECT_EQ (manager->GetCommandKeys (&b), (juce::Array<int> { note60 }));
-    EXPECT_EQ (manager->GetToggleKeys (&toggle), (juce::Array<int> { note60 }));
+    EXPECT_EQ (manager->GetToggleKeys (&toggle), (juce::Array<int> { note61 }));
     EXPECT_TRUE (manager->GetControlChangeKeys (&slider).isEmpty()); // no child: cleared
 }
 
@@ -179,6 +179,19 @@ TEST_F (AssociationsFile, ConflictsInsideTheFileAreReported)
     EXPECT_EQ (result.errors, "B" + Texts::ErrorNameSeparator() + Texts::ConflictPrefix() + "A" +
                                   Texts::ConflictSuffix() + Texts::ErrorEnd());
     EXPECT_EQ (manager->GetCommandKeys (&b), (juce::Array<int> { note61 }));
+}
+
+TEST_F (AssociationsFile, ACommandAndAToggleOnOneKeyImportTheFirstAndReportTheSecond)
+{
+    // Commands are imported before toggles, whatever the order of the file's children.
+    const auto file = Document (Child ("T", "9452544 9452800") + Child ("A", "9452544"));
+
+    const auto result = manager->ImportAssociationsFromFile (file);
+
+    EXPECT_EQ (result.errors, "T" + Texts::ErrorNameSeparator() + Texts::ConflictPrefix() + "A" +
+                                  Texts::ConflictSuffix() + Texts::ErrorEnd());
+    EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note60 }));
+    EXPECT_EQ (manager->GetToggleKeys (&toggle), (juce::Array<int> { note61 }));
 }
 
 TEST_F (AssociationsFile, UnreadableFilesChangeNothing)

@@ -17,7 +17,7 @@ protected:
         for (auto* v : { &slider, &lonelySlider })
             manager->RegisterControlChangeListener (v);
 
-        for (auto* t : { &toggle, &followingToggle })
+        for (auto* t : { &toggle, &followingToggle, &sharedToggle })
             manager->RegisterToggleListener (t);
     }
 
@@ -34,7 +34,7 @@ protected:
 
     RecordingCommandListener a { "A" }, b { "B" }, s1 { "S1", true }, s2 { "S2", true };
     RecordingSlider slider { "V", true }, lonelySlider { "W", false };
-    RecordingToggleListener toggle { "T" }, followingToggle { "TS", true, true };
+    RecordingToggleListener toggle { "T" }, followingToggle { "TS", true, true }, sharedToggle { "ST", true };
 };
 
 TEST_F (Learn, ConflictTable)
@@ -56,15 +56,52 @@ TEST_F (Learn, ConflictTable)
 
     EXPECT_EQ (manager->TryAssignToggleKey (note64, &toggle), "");
     EXPECT_EQ (manager->TryAssignCommandKey (note64, &a), Conflict ("T"));
-    EXPECT_EQ (manager->TryAssignCommandKey (note65, &a), "");
-    EXPECT_EQ (manager->TryAssignToggleKey (note65, &toggle), ""); // toggles do not look at commands
 
     EXPECT_EQ (manager->TryAssignToggleKey (cc20v100, &followingToggle), "");
     EXPECT_EQ (manager->GetToggleKeys (&followingToggle), (juce::Array<int> { cc20v0 }));
     EXPECT_EQ (manager->TryAssignControlChangeKey (cc20v100, &slider), "");                   // both shareable
     EXPECT_EQ (manager->TryAssignControlChangeKey (cc20v100, &lonelySlider), Conflict ("V")); // own kind first
     EXPECT_EQ (manager->TryAssignToggleKey (cc7v127, &toggle), Conflict ("V"));
-    EXPECT_EQ (manager->GetToggleKeys (&toggle), (juce::Array<int> { note64, note65 }));
+    EXPECT_EQ (manager->GetToggleKeys (&toggle), (juce::Array<int> { note64 }));
+}
+
+TEST_F (Learn, CommandsAndTogglesCheckEachOtherInBothOrders)
+{
+    struct Case
+    {
+        bool commandFirst;
+        CommandListener* command;
+        ToggleListener* toggleListener;
+        const char* firstName; ///< the conflict names the listener that learnt first
+        bool bothBound;
+    };
+
+    const Case cases[] = {
+        { true, &a, &toggle, "A", false },        { false, &a, &toggle, "T", false },
+        { true, &s1, &toggle, "S1", false },      { false, &s1, &toggle, "T", false },
+        { true, &a, &sharedToggle, "A", false },  { false, &a, &sharedToggle, "ST", false },
+        { true, &s1, &sharedToggle, "S1", true }, { false, &s1, &sharedToggle, "ST", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.firstName) + (c.commandFirst ? " command first" : " toggle first"));
+        for (auto* l : { &a, &s1 })
+            manager->RemoveAllCommandAssociations (l, true);
+        for (auto* l : { &toggle, &sharedToggle })
+            manager->RemoveAllToggleAssociations (l, true);
+
+        const auto learnCommand = [&] { return manager->TryAssignCommandKey (note60, c.command); };
+        const auto learnToggle = [&] { return manager->TryAssignToggleKey (note60, c.toggleListener); };
+
+        EXPECT_EQ (c.commandFirst ? learnCommand() : learnToggle(), "");
+        EXPECT_EQ (c.commandFirst ? learnToggle() : learnCommand(), c.bothBound ? "" : Conflict (c.firstName));
+
+        const bool commandBound = c.commandFirst || c.bothBound;
+        const bool toggleBound = !c.commandFirst || c.bothBound;
+        EXPECT_EQ (manager->GetCommandKeys (c.command).size(), commandBound ? 1 : 0);
+        EXPECT_EQ (manager->GetToggleKeys (c.toggleListener).size(), toggleBound ? 1 : 0);
+    }
 }
 
 TEST_F (Learn, KeysThatCannotBeBoundAreRefused)

@@ -3,6 +3,7 @@
 #include "midi/Dialogs.h"
 
 #include <deque>
+#include <functional>
 
 namespace Work::Testing
 {
@@ -20,6 +21,9 @@ public:
     void ShowMessage (const juce::String& title, const juce::String& message) override
     {
         messages.add (title + message);
+
+        if (whileShown)
+            whileShown();
     }
 
     Answer AskYesNoCancel (const juce::String& title) override
@@ -46,6 +50,7 @@ public:
         return Choose (title, start, chosen);
     }
 
+    std::function<void()> whileShown; ///< runs while a message box is "open"
     std::deque<Answer> answers;
     std::deque<juce::File> files;
     juce::StringArray messages, questions, chooserTitles;

@@ -215,7 +215,8 @@ void LooperGuiSide::ResetMix()
     {
         looperView->SetUndoToggle (false);
         looperView->SetRedoToggle (false);
-        looperView->SetDirectionToggle (false);
+        // The mix reset leaves the direction alone, so the toggle shows what plays.
+        looperView->SetDirectionToggle (looper.IsReversed());
         looperView->ResetSliders();
         looperView->ResetBusSelectors();
     }

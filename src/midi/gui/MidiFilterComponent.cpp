@@ -1,5 +1,6 @@
 #include "midi/gui/MidiFilterComponent.h"
 
+#include "midi/Dialogs.h"
 #include "midi/MidiKey.h"
 #include "midi/gui/AddMidiFilterComponent.h"
 #include "midi/gui/MidiModalRunner.h"
@@ -20,7 +21,6 @@ MidiFilterComponent::MidiFilterComponent (const juce::Array<int>& listToEdit, co
     header.addColumn (MidiWindowTexts::FilterColumnTitle(), 1, 400, 30, -1,
                       juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |
                           juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu);
-    header.setSortColumnId (1, true);
     header.setStretchToFitActive (true);
     table->setMultipleSelectionEnabled (false);
     table->setWantsKeyboardFocus (false);
@@ -81,7 +81,7 @@ void MidiFilterComponent::HandleCellClick (int row, const juce::ModifierKeys& mo
 
     if (MidiModalRunner::GetInstance().ShowMenu (menu) == 1)
     {
-        list.removeFirstMatchingValue (key);
+        list.removeAllInstancesOf (key);
         table->updateContent();
         repaint();
     }
@@ -99,12 +99,21 @@ void MidiFilterComponent::AddEntry()
     AddMidiFilterComponent adder (colours);
     MidiModalRunner::GetInstance().RunDialog (adder, MidiWindowTexts::AddFilterTitle(), colours.windowBackground, this);
 
-    if (adder.GetChosenKey() != 0)
+    const auto key = (int) adder.GetChosenKey();
+
+    if (key == 0)
+        return;
+
+    if (list.contains (key))
     {
-        list.add ((int) adder.GetChosenKey());
-        table->updateContent();
-        repaint();
+        Dialogs::Message (MidiCommands::DescribeKey ((MidiCommands::MidiKey) key, false) +
+                          MidiWindowTexts::AlreadyIgnoredClosing());
+        return;
     }
+
+    list.add (key);
+    table->updateContent();
+    repaint();
 }
 
 void MidiFilterComponent::paint (juce::Graphics& g) { g.fillAll (colours.background); }

@@ -10,7 +10,8 @@ namespace Work
     Edits a copy of the list of ignored MIDI messages: a one-column table of the
     listed keys (status type and number, no value), an add button that opens the
     AddMidiFilterComponent dialog, and a remove menu on a right click or command
-    click. The list keeps the order of adding and may hold a key twice. Its owner
+    click. The list keeps the order of adding and holds each key once: adding a key
+    that is already listed changes nothing and says so in a message box. Its owner
     shows it in a modal dialog and reads GetList afterwards, however the dialog was
     closed. Message thread only.
 */
@@ -34,7 +35,7 @@ public:
     /** The click on a row: a right click or command click offers to remove its entry. */
     void HandleCellClick (int row, const juce::ModifierKeys& mods);
 
-    /** Opens the add dialog and appends the key it chose, if any. */
+    /** Opens the add dialog and appends the key it chose, if any and not listed yet. */
     void AddEntry();
 
     /** The text a row shows. */

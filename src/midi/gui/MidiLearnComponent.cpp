@@ -57,7 +57,6 @@ MidiLearnComponent::MidiLearnComponent (const MidiCommands::MidiGuiManager* mana
     header.addColumn (MidiWindowTexts::KindColumnTitle(), kindColumn, 100, 10, 800, flags);
     header.addColumn (MidiWindowTexts::ShareableColumnTitle(), shareableColumn, 90, 10, 800, flags);
     header.addColumn (MidiWindowTexts::KeysColumnTitle(), keysColumn, 300, 10, 2000, flags);
-    header.setSortColumnId (nameColumn, true);
     table->setMultipleSelectionEnabled (false);
     table->setWantsKeyboardFocus (false);
     addAndMakeVisible (*table);

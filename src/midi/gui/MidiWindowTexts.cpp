@@ -43,6 +43,7 @@ constexpr auto controlChangeTypeText = ScrambleText<27> ("Control change");
 constexpr auto programChangeTypeText = ScrambleText<27> ("Program change");
 constexpr auto noteTypeText = ScrambleText<15> ("Note");
 constexpr auto confirmFilterButtonText = ScrambleText<23> ("Ignore this message");
+constexpr auto alreadyIgnoredClosingText = ScrambleText<40> (" is already ignored.");
 } // namespace
 
 juce::String LogIntroduction() { return logIntroductionText.ToString(); }
@@ -81,4 +82,5 @@ juce::String ControlChangeType() { return controlChangeTypeText.ToString(); }
 juce::String ProgramChangeType() { return programChangeTypeText.ToString(); }
 juce::String NoteType() { return noteTypeText.ToString(); }
 juce::String ConfirmFilterButton() { return confirmFilterButtonText.ToString(); }
+juce::String AlreadyIgnoredClosing() { return alreadyIgnoredClosingText.ToString(); }
 } // namespace Work::MidiWindowTexts

@@ -45,4 +45,5 @@ juce::String ControlChangeType();
 juce::String ProgramChangeType();
 juce::String NoteType();
 juce::String ConfirmFilterButton();
+juce::String AlreadyIgnoredClosing();
 } // namespace Work::MidiWindowTexts

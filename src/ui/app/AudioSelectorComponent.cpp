@@ -33,11 +33,36 @@ void AudioSelectorComponent::resized()
 
     if (extraChild == nullptr)
     {
-        selector->setBounds (8, 8, w - 16, h - 16);
+        selector->setBounds (8, 8, w - 16, juce::jmax (0, h - 16));
         return;
     }
 
-    selector->setBounds (8, 8, w - 16, h - 116);
-    extraChild->setBounds (8, h - 108, w - 16, 100);
+    selector->setBounds (8, 8, w - 16, juce::jmax (0, h - 116));
+    PlaceExtraChild();
+}
+
+void AudioSelectorComponent::childBoundsChanged (juce::Component* child)
+{
+    // The selector changes its height itself when another device type is chosen.
+    if (child == selector.get() && extraChild != nullptr)
+        PlaceExtraChild();
+}
+
+void AudioSelectorComponent::PlaceExtraChild()
+{
+    // In a component too short for both, the child goes below the selector's rows
+    // (and partly out of sight) rather than over them.
+    const int y = juce::jmax (getHeight() - 108, selector->getBottom() + 8);
+    extraChild->setBounds (8, y, getWidth() - 16, 100);
+}
+
+int AudioSelectorComponent::GetMinimumHeight()
+{
+    // Given room enough, the selector shrinks to the height of all its rows.
+    selector->setBounds (8, 8, getWidth() - 16, 3000);
+    const int rows = selector->getHeight();
+    resized();
+
+    return 8 + rows + (extraChild != nullptr ? 116 : 8);
 }
 } // namespace Work

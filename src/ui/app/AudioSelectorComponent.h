@@ -9,7 +9,8 @@ namespace Work
 class AudioDevice;
 
 /** The audio tab of the options dialog: the framework's device selector on the
-    program's audio device, with an optional component below it. */
+    program's audio device, with an optional component below it. The selector fits
+    its own height to the rows it shows; the extra child stays below them. */
 class AudioSelectorComponent : public juce::Component
 {
 public:
@@ -19,11 +20,18 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void childBoundsChanged (juce::Component* child) override;
+
+    /** The height at which every row of the selector shows above the extra child;
+        it follows the device type shown, whose rows differ. */
+    int GetMinimumHeight();
 
     juce::AudioDeviceSelectorComponent& GetSelector() noexcept { return *selector; }
     juce::Component* GetExtraChild() const noexcept { return extraChild.get(); }
 
 private:
+    void PlaceExtraChild();
+
     AudioDevice& audioDevice;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
     std::unique_ptr<juce::Component> extraChild;

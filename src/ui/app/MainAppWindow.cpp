@@ -24,7 +24,9 @@ constexpr auto memoryFailureText =
     ScrambleText<116> ("Not enough memory could be reserved for recording. Close other programs and start again.");
 
 constexpr auto noDeviceTitle = ScrambleText<41> ("The audio device could not be opened");
-constexpr auto noDeviceMessage = ScrambleText<62> ("No audio device was found. Choose one in the options.");
+constexpr auto noDeviceMessage = ScrambleText<62> ("No audio device was found.");
+constexpr auto deviceAdvice =
+    ScrambleText<90> ("Start the audio server (JACK), or choose a device under Options > Audio and MIDI.");
 constexpr auto noDeviceNotice = ScrambleText<62> ("No audio device: nothing is recorded or played");
 
 constexpr uint32_t bytesPerMegabyte = 1048576u;
@@ -213,6 +215,9 @@ void MainAppWindow::CreateContent()
         restoreWindowStateFromString (state);
     }
 
+    // The window shows before the device opens, so that a device error comes up over it.
+    setVisible (true);
+
     mainAudio.SetView (this);
     deviceErrorShown = false;
     mainAudio.Start();
@@ -227,7 +232,6 @@ void MainAppWindow::CreateContent()
     }
     UpdateEffectButtons (mainContent->GetMainView());
 
-    setVisible (true);
     mainContent->grabKeyboardFocus();
 }
 
@@ -319,7 +323,7 @@ AudioHostView* MainAppWindow::GetViewOfContent() const
 void MainAppWindow::ShowDeviceError (const juce::String& title, const juce::String& message)
 {
     deviceErrorShown = true;
-    Dialogs::Message (title, message);
+    Dialogs::Message (title, message + "\n" + deviceAdvice.ToString());
 }
 
 void MainAppWindow::SetDeviceStatus (const juce::String& text)

@@ -90,6 +90,7 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // AudioHostView
+    /** A box with the error and what the user can do about it. */
     void ShowDeviceError (const juce::String& title, const juce::String& message) override;
     void SetDeviceStatus (const juce::String& text) override;
     void ResetToMainButtons() override;

@@ -52,9 +52,9 @@ juce::String CommandName (int commandID)
     }
 }
 
-void ShowModal (const juce::String& title, juce::Component* content, juce::Component* centreAround, bool resizable)
+void ShowModal (const juce::String& title, juce::Component* content, juce::Component* centreAround)
 {
-    juce::DialogWindow::showModalDialog (title, content, centreAround, GetSchemeColour (0), true, resizable, resizable);
+    juce::DialogWindow::showModalDialog (title, content, centreAround, GetSchemeColour (0), true, false, false);
 }
 
 bool PartHoldsLoops (const Part& part)
@@ -156,7 +156,7 @@ bool MainContentComponent::perform (const InvocationInfo& info)
         {
             auto table = CreateMidiLearnTable (window != nullptr ? window->GetMidiGuiManager() : nullptr);
             table->setSize (800, 600);
-            ShowModal (learnTableTitle.ToString(), table.get(), this, false);
+            ShowModal (learnTableTitle.ToString(), table.get(), this);
             break;
         }
 
@@ -178,7 +178,7 @@ bool MainContentComponent::perform (const InvocationInfo& info)
         case aboutCommand:
         {
             AboutBoxComponent about;
-            ShowModal (aboutTitle.ToString(), &about, this, false);
+            ShowModal (aboutTitle.ToString(), &about, this);
             break;
         }
 
@@ -219,7 +219,10 @@ void MainContentComponent::RunOptionsDialog (juce::Component* centreAround)
 
     window->HideMidiLogWindow();
 
-    ShowModal (optionsTitle.ToString(), options.get(), centreAround, true);
+    {
+        OptionsDialogWindow dialog (*options, optionsTitle.ToString(), GetSchemeColour (0), centreAround);
+        dialog.runModalLoop();
+    }
 
     // Every change of a setting rebuilt the content: reach the window afresh.
     if (leftFullScreen && MainAppWindow::Instance != nullptr)

@@ -22,9 +22,49 @@ public:
     OptionsComponent (MainSettings& settings, AudioDevice& device, int numInputs, int numOutputs);
     ~OptionsComponent() override;
 
+    /** The smallest size at which the rows of both tabs stay apart. The main tab
+        scrolls; the audio tab's rows follow the device type it shows. */
+    static constexpr int minimumWidth = 560;
+    int GetMinimumHeight();
+
 private:
     MainSettings& settings;
 
     JUCE_DECLARE_NON_COPYABLE (OptionsComponent)
+};
+
+/**
+    The window of the options dialog: resizable, but never smaller than its content
+    needs. The need is taken afresh at every resize, because a change of device type
+    in the dialog changes the audio tab's rows. The content is not owned.
+*/
+class OptionsDialogWindow : public juce::DialogWindow
+{
+public:
+    OptionsDialogWindow (OptionsComponent& options, const juce::String& title, juce::Colour background,
+                         juce::Component* centreAround);
+    ~OptionsDialogWindow() override;
+
+    void closeButtonPressed() override;
+    void resized() override;
+
+private:
+    class Constrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        Constrainer (juce::ResizableWindow& window, OptionsComponent& options);
+        void UpdateMinimum();
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right) override;
+
+    private:
+        juce::ResizableWindow& window;
+        OptionsComponent& options;
+    };
+
+    Constrainer constrainer;
+    bool enforcing = false;
+
+    JUCE_DECLARE_NON_COPYABLE (OptionsDialogWindow)
 };
 } // namespace Work

@@ -93,9 +93,13 @@ void CustomLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int heigh
                                          const juce::String& itemText, bool isMouseOverItem, bool isMenuOpen, bool,
                                          juce::MenuBarComponent& menuBar)
 {
+    const juce::Colour idleText (0xFF808080);
+
+    // The window disables its menu bar whenever another window is active; the bar
+    // stays on the dark background, so it is dimmed from the idle grey.
     if (!menuBar.isEnabled())
     {
-        g.setColour (menuBar.findColour (juce::PopupMenu::textColourId).withMultipliedAlpha (0.5f));
+        g.setColour (idleText.withMultipliedAlpha (0.5f));
     }
     else if (isMenuOpen || isMouseOverItem)
     {
@@ -104,7 +108,7 @@ void CustomLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int heigh
     }
     else
     {
-        g.setColour (juce::Colour (0xFF808080));
+        g.setColour (idleText);
     }
 
     g.setFont (getMenuBarFont (menuBar, itemIndex, itemText));

@@ -28,6 +28,9 @@ MidiComponent::MidiComponent()
         label->setColour (juce::Label::backgroundColourId, SchemeColour (ColourScheme::background));
         label->setColour (juce::Label::textColourId, SchemeColour (ColourScheme::normal));
         label->setJustificationType (juce::Justification::centred);
+        // The captions are as high as their fonts and narrow: the default inner margins
+        // of a label would cut "OUT" to an ellipsis in the smallest window.
+        label->setBorderSize ({});
         addAndMakeVisible (*label);
     }
 }

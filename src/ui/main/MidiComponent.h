@@ -31,6 +31,9 @@ public:
 
     MidiLight& GetInputLight() noexcept { return inputLight; }
     MidiLight& GetOutputLight() noexcept { return outputLight; }
+    const juce::Label& GetHeading() const noexcept { return heading; }
+    const juce::Label& GetInputCaption() const noexcept { return inputCaption; }
+    const juce::Label& GetOutputCaption() const noexcept { return outputCaption; }
 
 private:
     MidiLight inputLight { false };

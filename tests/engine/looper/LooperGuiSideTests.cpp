@@ -252,5 +252,34 @@ TEST_F (LooperGuiSideTests, TheMixResetClearsMasksRoutingAndToggles)
     EXPECT_TRUE (view.Has ("mute 2 off"));
     EXPECT_TRUE (view.Has ("undo on"));
 }
+TEST_F (LooperGuiSideTests, AfterAMixResetTheDirectionToggleShowsWhatPlays)
+{
+    ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, Now(), 0));
+    Run (30);
+    ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, Now(), 0));
+    Run (5);
+    ASSERT_TRUE (looper->PostChangePlaybackDirection (2));
+    Run (1);
+    Tick();
+    ASSERT_TRUE (looper->IsReversed());
+    ASSERT_TRUE (view.Has ("direction on"));
+
+    {
+        const ScopedAudioCallbackThread audioThread;
+        looper->PostResetMix();
+    }
+
+    Tick();
+    EXPECT_TRUE (looper->IsReversed());
+    EXPECT_TRUE (view.Has ("direction on"));
+    EXPECT_FALSE (view.Has ("direction off"));
+
+    // One press plays forward again, and the toggle follows.
+    ASSERT_TRUE (looper->PostChangePlaybackDirection (2));
+    Run (1);
+    Tick();
+    EXPECT_FALSE (looper->IsReversed());
+    EXPECT_TRUE (view.Has ("direction off"));
+}
 } // namespace
 } // namespace Work

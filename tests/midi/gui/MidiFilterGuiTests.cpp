@@ -70,15 +70,19 @@ protected:
     MidiFilterComponent editor { { pc9 }, testColours };
 };
 
-TEST_F (MidiFilterTest, AddingAppendsTheConfirmedKeyAlsoTwice)
+TEST_F (MidiFilterTest, AddingAppendsTheConfirmedKeyOnce)
 {
+    RecordingDialogs dialogs;
     ConfirmInAddDialog (note5);
     editor.AddEntry();
-    editor.AddEntry();
+    EXPECT_TRUE (dialogs.messages.isEmpty());
 
-    EXPECT_EQ (editor.GetList(), juce::Array<int> ({ pc9, note5, note5 }));
-    EXPECT_EQ (editor.GetTable().getNumRows(), 3);
+    editor.AddEntry(); // already ignored: nothing changes, and the user is told
+
+    EXPECT_EQ (editor.GetList(), juce::Array<int> ({ pc9, note5 }));
+    EXPECT_EQ (editor.GetTable().getNumRows(), 2);
     EXPECT_EQ (editor.GetRowText (1), "Note 5");
+    EXPECT_EQ (dialogs.messages, juce::StringArray ("Note 5" + MidiWindowTexts::AlreadyIgnoredClosing()));
     EXPECT_EQ (runner.dialogTitles[0], MidiWindowTexts::AddFilterTitle());
     EXPECT_EQ (runner.dialogBackgrounds[0], testColours.windowBackground);
 }
@@ -91,23 +95,31 @@ TEST_F (MidiFilterTest, ClosingTheAddDialogWithoutConfirmingAddsNothing)
 
 TEST_F (MidiFilterTest, OnlyARightOrCommandClickOnARowOffersRemoval)
 {
-    ConfirmInAddDialog (pc9);
-    editor.AddEntry();
     ConfirmInAddDialog (note5);
-    editor.AddEntry(); // pc9, pc9, note5
+    editor.AddEntry(); // pc9, note5
 
     editor.HandleCellClick (0, juce::ModifierKeys::leftButtonModifier);
-    editor.HandleCellClick (3, juce::ModifierKeys::rightButtonModifier);
+    editor.HandleCellClick (2, juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (runner.menuItems.isEmpty());
 
-    editor.HandleCellClick (2, juce::ModifierKeys::rightButtonModifier); // dismissed
+    editor.HandleCellClick (1, juce::ModifierKeys::rightButtonModifier); // dismissed
     EXPECT_EQ (runner.menuItems, juce::StringArray ("Stop ignoring (Note 5)"));
-    EXPECT_EQ (editor.GetList().size(), 3);
+    EXPECT_EQ (editor.GetList().size(), 2);
 
     runner.menuResult = 1;
-    editor.HandleCellClick (1, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
-    EXPECT_EQ (editor.GetList(), juce::Array<int> ({ pc9, note5 }));
-    EXPECT_EQ (editor.GetTable().getNumRows(), 2);
+    editor.HandleCellClick (0, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (editor.GetList(), juce::Array<int> ({ note5 }));
+    EXPECT_EQ (editor.GetTable().getNumRows(), 1);
+}
+
+TEST_F (MidiFilterTest, RemovingAMessageStopsIgnoringItAltogether)
+{
+    MidiFilterComponent withCopies { { pc9, note5, pc9 }, testColours };
+    runner.menuResult = 1;
+
+    withCopies.HandleCellClick (2, juce::ModifierKeys::rightButtonModifier);
+
+    EXPECT_EQ (withCopies.GetList(), juce::Array<int> ({ note5 }));
 }
 } // namespace
 } // namespace Work::Testing

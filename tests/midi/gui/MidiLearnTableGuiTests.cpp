@@ -1,4 +1,5 @@
 #include "midi/gui/MidiWindowFixture.h"
+#include "midi/gui/MidiFilterComponent.h"
 #include "midi/gui/MidiLearnComponent.h"
 #include "midi/gui/MidiWindowTexts.h"
 
@@ -27,6 +28,16 @@ TEST_F (MidiLearnTableTest, WithoutListenersTheTableIsEmpty)
     MidiLearnComponent table (manager.get(), testColours);
     EXPECT_EQ (table.getNumRows(), 0);
     EXPECT_EQ (table.GetTable().getNumRows(), 0);
+}
+
+TEST_F (MidiLearnTableTest, TheTablesShowNoSortArrowForRowsThatKeepTheirOrder)
+{
+    MidiLearnComponent table (manager.get(), testColours);
+    MidiFilterComponent filter ({}, testColours);
+
+    // The columns cannot sort, so no column may carry the sort arrow.
+    EXPECT_EQ (table.GetTable().getHeader().getSortColumnId(), 0);
+    EXPECT_EQ (filter.GetTable().getHeader().getSortColumnId(), 0);
 }
 
 TEST_F (MidiLearnTableTest, RowsListCommandsThenControllersThenTogglesWithTheirKeys)

@@ -372,6 +372,7 @@ TEST_F (MidiLogTest, WindowsComeAndGoWhileMidiArrives)
 TEST_F (MidiLogTest, TheFilterEditorEditsTheListAndHandsItToTheManager)
 {
     ScriptedModalRunner runner;
+    RecordingDialogs dialogs;
     window->setVisible (true);
 
     runner.onDialog = [&] (juce::Component& content)
@@ -381,7 +382,7 @@ TEST_F (MidiLogTest, TheFilterEditorEditsTheListAndHandsItToTheManager)
             // The capture is held out while the editor is open.
             Send (Note (70), 1000);
             editor->AddEntry();
-            editor->AddEntry();
+            editor->AddEntry(); // the same message again: refused with a message
         }
         else if (auto* adder = dynamic_cast<AddMidiFilterComponent*> (&content))
         {
@@ -398,7 +399,8 @@ TEST_F (MidiLogTest, TheFilterEditorEditsTheListAndHandsItToTheManager)
                                     MidiWindowTexts::AddFilterTitle() }));
     EXPECT_EQ (runner.dialogBackgrounds[0], testColours.windowBackground);
     EXPECT_EQ (Lines().size(), 1);
-    EXPECT_EQ (Log().GetFilterList(), juce::Array<int> ({ cc7v0, cc7v0 }));
+    EXPECT_EQ (Log().GetFilterList(), juce::Array<int> ({ cc7v0 }));
+    EXPECT_EQ (dialogs.messages.size(), 1);
     EXPECT_EQ (manager->GetIgnoreList(), Log().GetFilterList());
     EXPECT_EQ (Log().GetFilterButton().findColour (juce::TextButton::buttonColourId), attentionColour);
 
@@ -411,7 +413,6 @@ TEST_F (MidiLogTest, TheFilterEditorEditsTheListAndHandsItToTheManager)
     runner.onDialog = [&] (juce::Component& content)
     {
         auto& editor = dynamic_cast<MidiFilterComponent&> (content);
-        editor.HandleCellClick (0, juce::ModifierKeys::rightButtonModifier);
         editor.HandleCellClick (0, juce::ModifierKeys::rightButtonModifier);
     };
     Log().buttonClicked (&Log().GetFilterButton());

@@ -1,4 +1,5 @@
 #include "ui/JuceGuiEnvironment.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/looper/LooperGuiSide.h"
 #include "engine/looper/TornavelLooper.h"
 #include "support/ScriptedDialogs.h"
@@ -164,6 +165,47 @@ TEST_F (MainAppWindowTest, OptionsAreRefusedWhileThePartHoldsLoopsAndQuitAsksFir
     window.GetMainContent()->invokeDirectly (MainContentComponent::importAssociationsCommand, false);
     EXPECT_EQ (dialogs.questions.size(), 3);
     EXPECT_EQ (dialogs.chooserTitles.size(), 0);
+}
+
+TEST_F (MainAppWindowTest, ADeviceThatCannotOpenIsReportedOverTheWindowWithWhatToDo)
+{
+    struct Case
+    {
+        const char* savedDevice; ///< the device state of the settings, or none
+        const char* reason;      ///< what the box says before the advice
+    };
+
+    // A saved device that is gone (the audio server stopped), and no device at all.
+    const Case cases[] = {
+        { R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="gone" audioInputDeviceName="gone"/>)", "gone" },
+        { nullptr, "No audio device was found." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reason);
+        auto* stored = settings.GetUserSettings();
+        stored->removeValue (AudioDevice::GetDeviceStateKey());
+
+        if (c.savedDevice != nullptr)
+            stored->setValue (AudioDevice::GetDeviceStateKey(), juce::parseXML (c.savedDevice).get());
+
+        dialogs.messages.clear();
+        bool windowShown = false;
+        dialogs.whileShown = [&] { windowShown = MainAppWindow::Instance->isVisible(); };
+
+        MainAppWindow window (settings, &midiInputs);
+
+        if (window.GetMainAudio().GetAudioDevice().GetDeviceManager().getCurrentAudioDevice() != nullptr)
+            GTEST_SKIP() << "this machine opened a device";
+
+        ASSERT_EQ (dialogs.messages.size(), 1);
+        EXPECT_TRUE (dialogs.messages[0].contains (c.reason)) << dialogs.messages[0];
+        EXPECT_TRUE (dialogs.messages[0].contains ("Start the audio server")) << dialogs.messages[0];
+        EXPECT_TRUE (dialogs.messages[0].contains ("Options > Audio and MIDI")) << dialogs.messages[0];
+        EXPECT_TRUE (windowShown);
+        dialogs.whileShown = nullptr;
+    }
 }
 
 TEST (AboutBoxTest, LogoIsTheTop88PercentOfTheImageCentredInTheBox)

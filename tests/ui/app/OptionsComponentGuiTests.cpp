@@ -75,6 +75,59 @@ TEST_F (OptionsComponentTest, TheDialogHoldsTheOpenFlagAndWritesTheSettingsWhenI
     EXPECT_EQ (entry->getStringAttribute ("val"), thru->GetChoices()[1]);
 }
 
+TEST_F (OptionsComponentTest, TheRowsOfTheAudioTabNeverOverlap)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    OptionsComponent options (settings, device, 2, 2);
+    auto& audio = *dynamic_cast<AudioSelectorComponent*> (options.getTabContentComponent (1));
+    const auto& selector = audio.GetSelector();
+    const auto& extra = *audio.GetExtraChild();
+
+    options.setSize (OptionsComponent::minimumWidth, 2000);
+    const int allRows = selector.getHeight(); // room enough: every row of the device shows
+
+    // At the minimum size every row shows, above the audio settings.
+    options.setSize (OptionsComponent::minimumWidth, options.GetMinimumHeight());
+    EXPECT_EQ (selector.getHeight(), allRows);
+    EXPECT_LE (selector.getBottom() + 8, extra.getY());
+    EXPECT_LE (extra.getBottom(), audio.getHeight());
+
+    // Smaller still (only by hand, the dialog refuses it) the settings go down, not over.
+    for (int height : { options.GetMinimumHeight() - 1, 400, 256, 50 })
+    {
+        options.setSize (208, height);
+        EXPECT_LE (selector.getBottom(), extra.getY()) << height;
+    }
+
+    device.Close();
+}
+
+TEST_F (OptionsComponentTest, TheDialogCannotBeMadeSmallerThanItsContentNeeds)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    OptionsComponent options (settings, device, 2, 2);
+    {
+        OptionsDialogWindow window (options, "options", juce::Colours::black, nullptr);
+        EXPECT_EQ (options.getWidth(), 700);
+        EXPECT_EQ (options.getHeight(), 670);
+
+        // By the corner resizer or a window manager, which keep to the constrainer ...
+        window.setBoundsConstrained ({ 0, 0, 208, 256 });
+        EXPECT_EQ (options.getWidth(), OptionsComponent::minimumWidth);
+        EXPECT_EQ (options.getHeight(), options.GetMinimumHeight());
+
+        // ... and from outside, which the window undoes.
+        window.setBounds (0, 0, 208, 256);
+        EXPECT_EQ (options.getWidth(), OptionsComponent::minimumWidth);
+        EXPECT_EQ (options.getHeight(), options.GetMinimumHeight());
+
+        window.setSize (900, 900);
+        EXPECT_EQ (window.getHeight(), 900);
+    }
+
+    device.Close();
+}
+
 TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)
 {
     AudioSelectorComponent selector (device, 2, 2, nullptr);

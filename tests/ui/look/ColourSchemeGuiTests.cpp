@@ -203,6 +203,39 @@ TEST_F (LookAndFeelTest, IdleMenuBarItemsAreGrey)
     bar.setLookAndFeel (nullptr);
 }
 
+TEST_F (LookAndFeelTest, ADisabledMenuBarStaysReadableOnItsBackground)
+{
+    CustomLookAndFeel lookAndFeel;
+    juce::MenuBarComponent bar;
+    bar.setSize (200, 20);
+    bar.setLookAndFeel (&lookAndFeel);
+    bar.setEnabled (false); // as while another window is active
+
+    const juce::Colour background (0xFF1A0001);
+    juce::Image image (juce::Image::RGB, 80, 20, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (background);
+        lookAndFeel.drawMenuBarItem (g, 80, 20, 0, "WWWW", false, false, false, bar);
+    }
+
+    // Dimmer than an idle item, but the text stands out from the bar.
+    int textPixels = 0;
+    float brightest = 0.0f;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            brightest = juce::jmax (brightest, c.getPerceivedBrightness());
+            textPixels += c.getPerceivedBrightness() > background.getPerceivedBrightness() + 0.15f ? 1 : 0;
+        }
+
+    EXPECT_GT (textPixels, 20);
+    EXPECT_LT (brightest, juce::Colour (0xFF808080).getPerceivedBrightness());
+    bar.setLookAndFeel (nullptr);
+}
+
 TEST_F (LookAndFeelTest, BaseColourContrastsOnlyWhenTouched)
 {
     const juce::Colour base (0xFF3070C0);

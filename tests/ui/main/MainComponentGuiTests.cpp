@@ -13,6 +13,7 @@
 #include "ui/strips/LoopChannelsComponent.h"
 #include "ui/strips/LoopInfoComponent.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/MidiComponent.h"
 #include "ui/strips/MixBusesComponent.h"
 #include "ui/transport/SecondWindow.h"
 
@@ -243,6 +244,37 @@ TEST_F (MainComponentTests, TheLayoutTakesTheLargestScaleThatFits)
     // A narrower one lowers the scale.
     view->setSize (900, 800);
     EXPECT_LT (view->GetTransport().GetStartStopButton()->getWidth(), (int) ((float) s * 0.8f));
+}
+
+TEST_F (MainComponentTests, TheMidiPanelsTextsFitAtEverySize)
+{
+    // The text a label draws: the framework fits it into the label's area less its
+    // border, squeezed at most to the minimum scale, and ends it with an ellipsis
+    // when it still does not fit.
+    const auto drawnText = [] (const juce::Label& label)
+    {
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        const auto font = label.getFont();
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                              (float) area.getHeight(), label.getJustificationType(),
+                              juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                              label.getMinimumHorizontalScale());
+        juce::String text;
+        for (auto& glyph : glyphs)
+            text += glyph.getCharacter();
+        return text.removeCharacters (" ");
+    };
+
+    // 800 x 600 is the smallest window; its content is shorter by the title and menu bars.
+    for (auto [width, height] : { std::pair { 800, 550 }, { 800, 600 }, { 1200, 800 }, { 3000, 1950 } })
+    {
+        view->setSize (width, height);
+        const auto& midi = view->GetMidiActivity();
+
+        for (const auto* label : { &midi.GetHeading(), &midi.GetInputCaption(), &midi.GetOutputCaption() })
+            EXPECT_EQ (drawnText (*label), label->getText()) << width << "x" << height;
+    }
 }
 
 TEST_F (MainComponentTests, ThePerformanceLineIsWrittenEveryTenthTick)
