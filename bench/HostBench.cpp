@@ -130,8 +130,8 @@ public:
             playing += loop->IsRecording() ? 0 : 1;
 
         const auto& table = part.GetRecordingTable();
-        return looper->IsPlaying() && playing == loopChannelCount && table.GetCount() == 1
-               && table.GetEntry (0).channels == 2;
+        return looper->IsPlaying() && playing == loopChannelCount && table.GetCount() == 1 &&
+               table.GetEntry (0).channels == 2;
     }
 
     /** One block as the audio device runs it: the outputs zeroed, then the host. */
@@ -146,7 +146,8 @@ public:
         DrainLooperRings();
     }
 
-    /** One block of the looper alone, on the host's loop buffers. */
+    /** One block of the looper alone, on the host's loop buffers (which only the host
+        clears, so here the loops keep adding into them). */
     void LooperBlock()
     {
         NextBlockSetUp();
@@ -210,10 +211,9 @@ private:
     /** What the user interface does on the message thread. */
     void DrainLooperRings()
     {
-        while (looper->GetNextNotification() != nullptr) {}
-        while (looper->GetNextSnapshot() != nullptr) {}
-        while (looper->GetNextTextMessage() != nullptr) {}
-        while (looper->GetNextNotice() != nullptr) {}
+        while (looper->GetNextNotification() != nullptr || looper->GetNextSnapshot() != nullptr ||
+               looper->GetNextTextMessage() != nullptr || looper->GetNextNotice() != nullptr)
+            continue;
     }
 
     const int blockSize;
