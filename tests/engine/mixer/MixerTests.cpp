@@ -290,6 +290,70 @@ TEST_F (MonoToMultipleStereoTests, OutOfRangeParametersAndEmptyBlocksAreHarmless
     EXPECT_EQ (channel.GetVolumeGain(), 1.0f);
 }
 
+/** Samples at an offset inside a larger buffer, with guard values around them, so
+    that a steady-gain block of any length and alignment can be checked exactly and
+    for writes past its ends. */
+struct GuardedSamples
+{
+    static constexpr float guard = 1234.5f;
+
+    GuardedSamples (int offset, int numSamples, float scale) :
+        storage ((size_t) (offset + numSamples + 8), guard), start (offset), n (numSamples)
+    {
+        for (int i = 0; i < n; ++i)
+            storage[(size_t) (start + i)] = scale * (float) ((i * 37) % 101 - 50) / 64.0f;
+    }
+
+    float* Data() { return storage.data() + start; }
+    float At (int i) const { return storage[(size_t) (start + i)]; }
+
+    bool GuardsIntact() const
+    {
+        for (size_t i = 0; i < storage.size(); ++i)
+            if ((i < (size_t) start || i >= (size_t) (start + n)) && storage[i] != guard)
+                return false;
+
+        return true;
+    }
+
+    std::vector<float> storage;
+    int start, n;
+};
+
+/** Block lengths and buffer offsets around the widths of the vector routines. */
+constexpr int steadyLengths[] = { 1, 3, 4, 7, 61, 256 };
+constexpr int steadyOffsets[] = { 0, 1, 3 };
+
+TEST_F (MonoToMultipleStereoTests, SteadyStateIsAnExactMultiplyAddForAnyLengthAndAlignment)
+{
+    for (const int length : steadyLengths)
+        for (const int offset : steadyOffsets)
+        {
+            SCOPED_TRACE (::testing::Message() << "length " << length << ", offset " << offset);
+            MonoToMultipleStereo channel (1);
+            channel.SetVolume (100);
+            channel.SetPanOrBalance (30);
+            Block ramp (2, length, 0.0f);
+            Run (channel, ramp, length);
+
+            GuardedSamples in (offset, length, 1.0f), left (offset + 1, length, 0.5f), right (offset, length, -0.25f);
+            const GuardedSamples leftBefore = left, rightBefore = right;
+            const float* ins[] = { in.Data() };
+            float* outs[] = { left.Data(), right.Data() };
+            channel.Process (ins, outs, length, nullptr);
+
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_EQ (left.At (i), leftBefore.At (i) + Left (100, 30) * in.At (i)) << i;
+                ASSERT_EQ (right.At (i), rightBefore.At (i) + Right (100, 30) * in.At (i)) << i;
+            }
+
+            EXPECT_TRUE (left.GuardsIntact());
+            EXPECT_TRUE (right.GuardsIntact());
+            EXPECT_TRUE (in.GuardsIntact());
+        }
+}
+
 class StereoToStereoTests : public GainTablesFixture
 {
 protected:
@@ -335,6 +399,52 @@ TEST_F (StereoToStereoTests, SteadyBalanceAndMute)
             ASSERT_EQ (steady.At (1, i), c.right);
         }
     }
+}
+
+TEST_F (StereoToStereoTests, SteadyGainsAreExactForAnyLengthAndAlignment)
+{
+    struct Case
+    {
+        const char* name;
+        int volume, balance;
+        int32_t mute;
+    };
+
+    const Case cases[] = {
+        { "volume and balance", 100, 20, 0 },
+        { "unity leaves the samples as they are", 127, 64, 0 },
+        { "muted writes zeros", 127, 64, 1 },
+    };
+
+    for (const auto& c : cases)
+        for (const int length : steadyLengths)
+            for (const int offset : steadyOffsets)
+            {
+                SCOPED_TRACE (::testing::Message() << c.name << ", length " << length << ", offset " << offset);
+                StereoToStereo bus;
+                bus.SetVolume (c.volume);
+                bus.SetPanOrBalance (c.balance);
+                bus.SetMute (c.mute);
+                Block ramp (2, length, 0.0f);
+                Run (bus, ramp, length);
+
+                GuardedSamples left (offset, length, 1.0f), right (offset + 2, length, -0.5f);
+                const GuardedSamples leftBefore = left, rightBefore = right;
+                float* pair[] = { left.Data(), right.Data() };
+                bus.ProcessInPlace (pair, length);
+
+                const float gL = c.mute != 0 ? 0.0f : V[c.volume] * balance[c.balance];
+                const float gR = c.mute != 0 ? 0.0f : V[c.volume] * balance[c.balance + BalanceTable::rightOffset];
+
+                for (int i = 0; i < length; ++i)
+                {
+                    ASSERT_EQ (left.At (i), leftBefore.At (i) * gL) << i;
+                    ASSERT_EQ (right.At (i), rightBefore.At (i) * gR) << i;
+                }
+
+                EXPECT_TRUE (left.GuardsIntact());
+                EXPECT_TRUE (right.GuardsIntact());
+            }
 }
 
 TEST_F (StereoToStereoTests, MuteTogglesRampAcrossOneBlock)

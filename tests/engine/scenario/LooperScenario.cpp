@@ -1,4 +1,5 @@
 #include "engine/scenario/LooperScenario.h"
+#include "engine/scenario/ScenarioMeters.h"
 
 #include "core/MemorySystem.h"
 #include "engine/audio/AudioCallbackThread.h"
@@ -187,6 +188,7 @@ public:
     {
         recorder.reset();
         mixRecorder.reset();
+        meters.Unregister();
         host->DestroyLooper();
         host.reset();
 
@@ -221,6 +223,8 @@ public:
             Setting (words);
         else if (keyword == "post")
             Post (words);
+        else if (keyword == "meters")
+            Meters (words);
         else if (keyword == "reset")
             looper->ResetLoops();
         else if (keyword == "run")
@@ -332,6 +336,16 @@ private:
             Fail ("unknown signal '" + kind + "'");
 
         signals[channel] = signal;
+    }
+
+    void Meters (std::istringstream& words)
+    {
+        std::string word;
+
+        if (!(words >> word) || word != "on")
+            Fail ("meters takes 'on'");
+
+        meters.Register (*host);
     }
 
     void Setting (std::istringstream& words)
@@ -565,6 +579,9 @@ private:
 
         o << "]}}\n";
         out << o.str();
+
+        if (meters.IsRegistered())
+            meters.Print (out, block);
     }
 
     std::ostream& out;
@@ -572,6 +589,7 @@ private:
     std::unique_ptr<MainAudio> host;
     TornavelLooper* looper = nullptr;
     std::unique_ptr<WavWriter> recorder, mixRecorder;
+    ScenarioMeters meters;
     bool ownsAllocator = false, ownsPool = false, ownsTables = false, started = false;
 
     int rate = 48000, blockSize = 256, inputLatency = 0, outputLatency = 0;

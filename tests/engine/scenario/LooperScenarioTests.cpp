@@ -64,6 +64,7 @@ TEST (LooperScenario, ScriptErrorsNameTheLine)
         { "setting loop-division 5\n", "line 1:" },
         { "run 1 2\n", "line 1:" },
         { "block 0\n", "line 1:" },
+        { "run 1\nmeters off\n", "line 2:" },
     };
 
     for (const auto& [script, line] : cases)
