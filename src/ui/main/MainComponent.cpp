@@ -53,7 +53,7 @@ MainComponent::MainComponent (MainAudio& host, LooperGuiSide* guiSide, MidiInput
     looperGuiSide (guiSide), midiInputManager (inputManager)
 {
     Instance = this;
-    confirmation = std::make_unique<SecondWindow>();
+    confirmation = std::make_unique<SecondWindow> (heldKeys);
     BuildChildren (transportOptions);
 
     if (looperGuiSide != nullptr)
@@ -68,6 +68,7 @@ MainComponent::MainComponent (MainAudio& host, LooperGuiSide* guiSide, MidiInput
         midiInputManager->Enable();
 
     setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
 }
 
 MainComponent::~MainComponent()
@@ -333,10 +334,17 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     if (looper == nullptr)
         return false;
 
+    const int code = key.getKeyCode();
+    const bool looperKey = code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey ||
+                           code == juce::KeyPress::spaceKey || code == juce::KeyPress::deleteKey ||
+                           code == juce::KeyPress::backspaceKey;
+
+    if (!looperKey || !heldKeys.Press (code))
+        return false;
+
     const auto t = (uint64_t) NowMs();
     const auto low = (uint32_t) (t & 0xFFFFFFFFu);
     const auto high = (uint32_t) (t >> 32);
-    const int code = key.getKeyCode();
 
     if (code == juce::KeyPress::leftKey)
         looper->PostMoveCursor (0, false, low, high);
@@ -348,6 +356,18 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         looper->PostResetLoops();
 
     return false;
+}
+
+bool MainComponent::keyStateChanged (bool)
+{
+    heldKeys.ForgetReleasedKeys();
+    return false;
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent&)
+{
+    if (isShowing() && !hasKeyboardFocus (false))
+        grabKeyboardFocus();
 }
 
 //==============================================================================
@@ -405,7 +425,7 @@ void MainComponent::ShowMessage (const juce::String& text) { messageLabel->SetTe
 
 void MainComponent::ShowConfirmation() { confirmation->ResetAndShow(); }
 
-void MainComponent::HideConfirmation() { confirmation->setVisible (false); }
+void MainComponent::HideConfirmation() { confirmation->Hide(); }
 
 void MainComponent::SetRecordToggle (int input, bool on)
 {

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioHostView.h"
 #include "engine/looper/LooperView.h"
 #include "ui/transport/TransportComponent.h"
+#include "ui/widgets/HeldKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +34,9 @@ class SecondWindow;
     user-interface side on its timer and is its view (and, through the main window,
     the audio host's), routing what they report to the child that shows it. It owns
     the reset confirmation window, scales the whole layout from one button size and
-    turns four keys into looper commands.
+    turns four keys into looper commands, once per press however long the key is
+    held. A mouse press anywhere in the view gives it the keyboard focus, so the keys
+    keep working after a widget was used.
 
     Message thread only. The audio host, its looper and the looper's user-interface
     side must exist for the view's whole life, and the audio device must be stopped
@@ -65,6 +68,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void mouseDown (const juce::MouseEvent& event) override;
     void resized() override;
     void GuiTimerCallback (const juce::Time& now, int msSinceTimerCreated) override;
 
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<MidiComponent> midiActivity;
     std::unique_ptr<juce::Label> performanceLabel;
     std::unique_ptr<juce::Label> deviceStatusLabel;
+    HeldKeys heldKeys;
     std::unique_ptr<SecondWindow> confirmation;
     LooperGuiSide* const looperGuiSide;
     float smoothedPaintTime = 0.0f;

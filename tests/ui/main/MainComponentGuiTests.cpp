@@ -106,6 +106,26 @@ protected:
 
     juce::String MessageText() { return view->GetMessageLabel().GetLabel().getText(); }
 
+    /** A recorded main loop and the transport stopped again. */
+    void RecordMainLoopAndStop()
+    {
+        RecordMainLoop();
+        {
+            const ScopedAudioCallbackThread audioThread;
+            looper->PostStartStop ((uint32_t) fakeNow, 0);
+        }
+        Run (20);
+        Tick();
+        ASSERT_FALSE (looper->IsPlaying());
+    }
+
+    /** The key as X11 delivers a held key: pressed again and again, no release. */
+    void PressAndHold (juce::Component& target, int keyCode, int repeats)
+    {
+        for (int i = 0; i <= repeats; ++i)
+            EXPECT_FALSE (target.keyPressed (juce::KeyPress (keyCode)));
+    }
+
     Testing::ScopedDataPool pool { 8u << 20 };
     EngineSettings settings;
     std::unique_ptr<MainAudio> hostHolder;
@@ -145,6 +165,127 @@ TEST_F (MainComponentTests, KeysPostLooperCommandsAndGoOnToTheFramework)
     EXPECT_EQ (looper->GetCursors().GetCursorChannel (0), start);
 
     EXPECT_FALSE (view->keyPressed (K ('a')));
+}
+
+TEST_F (MainComponentTests, AHeldKeyPostsItsCommandOnceAndAgainOnlyAfterItsRelease)
+{
+    using K = juce::KeyPress;
+    const int start = looper->GetCursors().GetCursorChannel (0);
+
+    // Arrows: one step per press, however long the key is held.
+    struct Case
+    {
+        int key, step;
+    };
+
+    int expected = start;
+
+    for (auto c : { Case { K::rightKey, 1 }, Case { K::rightKey, 1 }, Case { K::leftKey, -1 } })
+    {
+        PressAndHold (*view, c.key, 5);
+        Run (2);
+        expected += c.step;
+        EXPECT_EQ (looper->GetCursors().GetCursorChannel (0), expected);
+        EXPECT_FALSE (view->keyStateChanged (false)); // released: no key is down any more
+    }
+
+    // Space: a held space starts the transport and does not stop it again.
+    RecordMainLoopAndStop();
+    PressAndHold (*view, K::spaceKey, 3);
+    Run (20);
+    Tick();
+    EXPECT_TRUE (looper->IsPlaying());
+
+    view->keyStateChanged (false);
+    view->keyPressed (K (K::spaceKey));
+    Run (20);
+    EXPECT_FALSE (looper->IsPlaying());
+}
+
+TEST_F (MainComponentTests, AHeldDeleteAsksForTheConfirmationButNeverGivesIt)
+{
+    using K = juce::KeyPress;
+    RecordMainLoopAndStop();
+    auto& confirmation = view->GetConfirmationWindow();
+
+    // The repeats reach the view first, then the confirmation window in front.
+    PressAndHold (*view, K::deleteKey, 3);
+    Run (2);
+    Tick();
+    ASSERT_TRUE (confirmation.isVisible());
+    PressAndHold (confirmation, K::deleteKey, 6);
+    Run (2);
+    Tick();
+    EXPECT_TRUE (confirmation.isVisible());
+    EXPECT_GT (looper->GetCurrentPart().GetMainLoopLength(), 0u);
+
+    // Released, then pressed again in the window: that confirms, and nothing is refused after it.
+    confirmation.keyStateChanged (false);
+    confirmation.keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    Run (2);
+    Tick();
+    EXPECT_FALSE (confirmation.isVisible());
+    EXPECT_EQ (looper->GetCurrentPart().GetMainLoopLength(), 0u);
+    EXPECT_TRUE (MessageText().isEmpty()) << MessageText();
+}
+
+TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAndOnAnyClick)
+{
+    using K = juce::KeyPress;
+    RecordMainLoopAndStop();
+    view->addToDesktop (0);
+    view->setVisible (true);
+    view->grabKeyboardFocus();
+    ASSERT_TRUE (view->hasKeyboardFocus (false));
+    auto& confirmation = view->GetConfirmationWindow();
+
+    // Shown in front, the confirmation takes the keyboard; Escape hands it back.
+    view->keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    ASSERT_TRUE (confirmation.isVisible());
+    EXPECT_FALSE (view->hasKeyboardFocus (true));
+    confirmation.keyPressed (K (K::escapeKey));
+    Run (2);
+    Tick();
+    EXPECT_FALSE (confirmation.isVisible());
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+
+    // Hidden by the looper's side (here: another command cancels the request).
+    view->keyStateChanged (false);
+    view->keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    ASSERT_TRUE (confirmation.isVisible());
+    view->keyPressed (K (K::rightKey));
+    Run (2);
+    Tick();
+    EXPECT_FALSE (confirmation.isVisible());
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+
+    // A widget that took the focus gives it back at the next click anywhere in the view.
+    auto& button = *view->GetTransport().GetStartStopButton();
+    button.grabKeyboardFocus();
+    ASSERT_TRUE (button.hasKeyboardFocus (false));
+
+    auto* peer = view->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto centre = button.getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition (centre);
+    const auto position = view->getLocalPoint (nullptr, centre).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+
+    for (auto [mods, time] : { std::pair { juce::ModifierKeys(), now },
+                               std::pair { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), now + 1 },
+                               std::pair { juce::ModifierKeys(), now + 60 } })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                time);
+
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+    view->removeFromDesktop();
 }
 
 TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)

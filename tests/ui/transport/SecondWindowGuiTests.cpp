@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Work
 {
@@ -19,7 +21,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        windowHolder = std::make_unique<SecondWindow>();
+        windowHolder = std::make_unique<SecondWindow> (heldKeys);
         harness.RecordMainLoop (20);
         harness.StartStop();
         harness.Run (20);
@@ -51,7 +53,50 @@ protected:
         return false;
     }
 
+    /** After one press has confirmed: once the user interface has reset the loops (as
+        it does on notification 2002), nothing follows, neither a new request nor a
+        refusal text. */
+    void ExpectNothingAfterTheConfirmation (Testing::OpenedAudioDevice* audio)
+    {
+        harness.looper->ResetLoops();
+
+        for (int b = 0; b < 3; ++b)
+        {
+            if (audio != nullptr)
+                audio->RunBlock();
+
+            EXPECT_EQ (Testing::CodesOfBlocks (harness, 1), std::vector<int>());
+            EXPECT_EQ (harness.LastTexts(), std::vector<std::string>());
+        }
+    }
+
+    /** A press and release of the left mouse button on the component, through the
+        window's peer as the windowing system delivers them. */
+    void ClickWithTheMouse (juce::Component& component)
+    {
+        auto* peer = windowHolder->getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        // The framework reads the pointer's position from the display: put it there.
+        juce::Desktop::setMousePosition (component.getScreenBounds().getCentre());
+        const auto position = peer->getComponent()
+                                  .getLocalPoint (&component, component.getLocalBounds().getCentre())
+                                  .toFloat();
+        auto send = [&] (juce::ModifierKeys mods, int64_t time)
+        {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time);
+        };
+
+        const auto now = juce::Time::currentTimeMillis();
+        send ({}, now);
+        send (juce::ModifierKeys::leftButtonModifier, now + 1);
+        send ({}, now + 60);
+    }
+
     Testing::LooperHarness harness;
+    HeldKeys heldKeys;
     std::unique_ptr<SecondWindow> windowHolder;
 };
 
@@ -82,11 +127,48 @@ TEST_F (SecondWindowTests, TheCloseButtonCancelsLikeEscape)
     EXPECT_TRUE (Saw (TornavelLooper::NotifyConfirmationCancelled));
 }
 
-TEST_F (SecondWindowTests, AReportedClickConfirms)
+TEST_F (SecondWindowTests, AReportedClickConfirmsOnce)
 {
     auto& content = windowHolder->GetContent();
     content.buttonClicked (&content.GetResetButton());
     EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+    ExpectNothingAfterTheConfirmation (nullptr);
+}
+
+TEST_F (SecondWindowTests, AMouseClickOnTheButtonConfirmsOnce)
+{
+    Testing::OpenedAudioDevice audio;
+    GuiTimer timer (15);
+    windowHolder->RegisterCommandClients (nullptr, &timer, &audio.device);
+
+    // The press takes the command-object path; the release must not add a click.
+    ClickWithTheMouse (windowHolder->GetContent().GetResetButton());
+    audio.RunBlock();
+    EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+    ExpectNothingAfterTheConfirmation (&audio);
+
+    windowHolder->UnregisterCommandClients (nullptr, &timer, &audio.device);
+}
+
+TEST_F (SecondWindowTests, AFreshDeleteOrBackspaceConfirmsTheRepeatsOfAHeldOneDoNot)
+{
+    using K = juce::KeyPress;
+
+    // The Delete that asked for the confirmation is still held down: X11 repeats it.
+    ASSERT_TRUE (heldKeys.Press (K::deleteKey));
+
+    for (int repeat = 0; repeat < 4; ++repeat)
+        EXPECT_FALSE (windowHolder->keyPressed (K (K::deleteKey)));
+
+    EXPECT_FALSE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+    EXPECT_TRUE (windowHolder->isVisible());
+
+    // Released, then pressed again (Backspace counts as Delete).
+    EXPECT_FALSE (windowHolder->keyStateChanged (false));
+    EXPECT_FALSE (heldKeys.IsHeld (K::deleteKey));
+    EXPECT_FALSE (windowHolder->keyPressed (K (K::backspaceKey)));
+    EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+    ExpectNothingAfterTheConfirmation (nullptr);
 }
 
 TEST_F (SecondWindowTests, APressConfirmsThroughTheAudioDeviceButNeverLearns)
