@@ -69,10 +69,13 @@ MainComponent::MainComponent (MainAudio& host, LooperGuiSide* guiSide, MidiInput
 
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 MainComponent::~MainComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     if (looperGuiSide != nullptr)
         looperGuiSide->SetView (nullptr);
 
@@ -360,13 +363,20 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
 bool MainComponent::keyStateChanged (bool)
 {
-    heldKeys.ForgetReleasedKeys();
+    heldKeys.KeyStateChanged();
     return false;
 }
 
 void MainComponent::mouseDown (const juce::MouseEvent&)
 {
     if (isShowing() && !hasKeyboardFocus (false))
+        grabKeyboardFocus();
+}
+
+void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && focusedComponent != this && focusedComponent == getTopLevelComponent() &&
+        isShowing())
         grabKeyboardFocus();
 }
 

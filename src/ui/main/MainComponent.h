@@ -36,14 +36,20 @@ class SecondWindow;
     the reset confirmation window, scales the whole layout from one button size and
     turns four keys into looper commands, once per press however long the key is
     held. A mouse press anywhere in the view gives it the keyboard focus, so the keys
-    keep working after a widget was used.
+    keep working after a widget was used, and so does the framework giving the focus
+    to the main window itself (as it does when the window becomes active again, for
+    example after the reset confirmation closed).
 
     Message thread only. The audio host, its looper and the looper's user-interface
     side must exist for the view's whole life, and the audio device must be stopped
     before the view is destroyed (teardown detaches the MIDI inputs and unregisters
     every command object first).
 */
-class MainComponent : public juce::Component, public GuiTimerClient, public LooperView, public AudioHostView
+class MainComponent : public juce::Component,
+                      public GuiTimerClient,
+                      public LooperView,
+                      public AudioHostView,
+                      private juce::FocusChangeListener
 {
 public:
     /** The view of the main window: its audio host and looper side, and the
@@ -70,6 +76,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
     void mouseDown (const juce::MouseEvent& event) override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
     void resized() override;
     void GuiTimerCallback (const juce::Time& now, int msSinceTimerCreated) override;
 

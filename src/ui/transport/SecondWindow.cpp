@@ -101,7 +101,7 @@ bool SecondWindow::keyPressed (const juce::KeyPress& key)
 
 bool SecondWindow::keyStateChanged (bool)
 {
-    heldKeys.ForgetReleasedKeys();
+    heldKeys.KeyStateChanged();
     return false;
 }
 

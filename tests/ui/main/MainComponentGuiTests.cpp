@@ -8,6 +8,7 @@
 #include "engine/looper/TornavelLooper.h"
 #include "support/DataPoolFixture.h"
 #include "ui/DesktopWindowSupport.h"
+#include "ui/JuceGuiEnvironment.h"
 #include "ui/widgets/FadeLabelComponent.h"
 #include "ui/GuiTestSupport.h"
 #include "ui/strips/LoopChannelsComponent.h"
@@ -119,11 +120,24 @@ protected:
         ASSERT_FALSE (looper->IsPlaying());
     }
 
-    /** The key as X11 delivers a held key: pressed again and again, no release. */
+    /** The key as X11 delivers a held key: pressed again and again, and now and then
+        a release that the next press follows at once. */
     void PressAndHold (juce::Component& target, int keyCode, int repeats)
     {
         for (int i = 0; i <= repeats; ++i)
+        {
+            if (i % 2 == 1)
+                EXPECT_FALSE (target.keyStateChanged (false));
+
             EXPECT_FALSE (target.keyPressed (juce::KeyPress (keyCode)));
+        }
+    }
+
+    /** The key goes up: the key-state change, then time for the release to be believed. */
+    static void Release (juce::Component& target)
+    {
+        EXPECT_FALSE (target.keyStateChanged (false));
+        Work::GuiTest::DispatchMessages (HeldKeys::releaseCheckMs + 40);
     }
 
     Testing::ScopedDataPool pool { 8u << 20 };
@@ -186,7 +200,7 @@ TEST_F (MainComponentTests, AHeldKeyPostsItsCommandOnceAndAgainOnlyAfterItsRelea
         Run (2);
         expected += c.step;
         EXPECT_EQ (looper->GetCursors().GetCursorChannel (0), expected);
-        EXPECT_FALSE (view->keyStateChanged (false)); // released: no key is down any more
+        Release (*view);
     }
 
     // Space: a held space starts the transport and does not stop it again.
@@ -196,7 +210,7 @@ TEST_F (MainComponentTests, AHeldKeyPostsItsCommandOnceAndAgainOnlyAfterItsRelea
     Tick();
     EXPECT_TRUE (looper->IsPlaying());
 
-    view->keyStateChanged (false);
+    Release (*view);
     view->keyPressed (K (K::spaceKey));
     Run (20);
     EXPECT_FALSE (looper->IsPlaying());
@@ -220,7 +234,7 @@ TEST_F (MainComponentTests, AHeldDeleteAsksForTheConfirmationButNeverGivesIt)
     EXPECT_GT (looper->GetCurrentPart().GetMainLoopLength(), 0u);
 
     // Released, then pressed again in the window: that confirms, and nothing is refused after it.
-    confirmation.keyStateChanged (false);
+    Release (confirmation);
     confirmation.keyPressed (K (K::deleteKey));
     Run (2);
     Tick();
@@ -235,8 +249,14 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
 {
     using K = juce::KeyPress;
     RecordMainLoopAndStop();
-    view->addToDesktop (0);
-    view->setVisible (true);
+
+    // A top-level window that wants the keyboard, as the framework's windows do.
+    juce::Component window;
+    window.setWantsKeyboardFocus (true);
+    window.setSize (view->getWidth(), view->getHeight());
+    window.addAndMakeVisible (*view);
+    window.addToDesktop (0);
+    window.setVisible (true);
     view->grabKeyboardFocus();
     ASSERT_TRUE (view->hasKeyboardFocus (false));
     auto& confirmation = view->GetConfirmationWindow();
@@ -254,7 +274,7 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
     EXPECT_TRUE (view->hasKeyboardFocus (false));
 
     // Hidden by the looper's side (here: another command cancels the request).
-    view->keyStateChanged (false);
+    Release (*view);
     view->keyPressed (K (K::deleteKey));
     Run (2);
     Tick();
@@ -270,11 +290,11 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
     button.grabKeyboardFocus();
     ASSERT_TRUE (button.hasKeyboardFocus (false));
 
-    auto* peer = view->getPeer();
+    auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
     const auto centre = button.getScreenBounds().getCentre();
     juce::Desktop::setMousePosition (centre);
-    const auto position = view->getLocalPoint (nullptr, centre).toFloat();
+    const auto position = window.getLocalPoint (nullptr, centre).toFloat();
     const auto now = juce::Time::currentTimeMillis();
 
     for (auto [mods, time] : { std::pair { juce::ModifierKeys(), now },
@@ -285,7 +305,16 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
                                 time);
 
     EXPECT_TRUE (view->hasKeyboardFocus (false));
-    view->removeFromDesktop();
+
+    // The framework gives the focus to the window itself, as when the window becomes
+    // active again: the view takes it over.
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (window.hasKeyboardFocus (false));
+    Work::GuiTest::DispatchMessages (30);
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+
+    window.removeChildComponent (view.get());
+    window.removeFromDesktop();
 }
 
 TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)

@@ -2,6 +2,7 @@
 #include "engine/loops/Part.h"
 #include "ui/DesktopWindowSupport.h"
 #include "ui/GuiTestSupport.h"
+#include "ui/JuceGuiEnvironment.h"
 #include "ui/transport/SecondWindow.h"
 #include "ui/transport/TransportTestSupport.h"
 
@@ -154,17 +155,23 @@ TEST_F (SecondWindowTests, AFreshDeleteOrBackspaceConfirmsTheRepeatsOfAHeldOneDo
 {
     using K = juce::KeyPress;
 
-    // The Delete that asked for the confirmation is still held down: X11 repeats it.
+    // The Delete that asked for the confirmation is still held down: X11 repeats it,
+    // some of the repeats as a release and a new press.
     ASSERT_TRUE (heldKeys.Press (K::deleteKey));
 
     for (int repeat = 0; repeat < 4; ++repeat)
+    {
+        EXPECT_FALSE (windowHolder->keyStateChanged (false));
         EXPECT_FALSE (windowHolder->keyPressed (K (K::deleteKey)));
+    }
 
     EXPECT_FALSE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
     EXPECT_TRUE (windowHolder->isVisible());
 
-    // Released, then pressed again (Backspace counts as Delete).
+    // Released for good, then pressed again (Backspace counts as Delete).
     EXPECT_FALSE (windowHolder->keyStateChanged (false));
+    EXPECT_TRUE (heldKeys.IsHeld (K::deleteKey));
+    Work::GuiTest::DispatchMessages (HeldKeys::releaseCheckMs + 40);
     EXPECT_FALSE (heldKeys.IsHeld (K::deleteKey));
     EXPECT_FALSE (windowHolder->keyPressed (K (K::backspaceKey)));
     EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
