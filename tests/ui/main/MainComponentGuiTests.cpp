@@ -1,152 +1,16 @@
-#include "core/NowMs.h"
-#include "engine/audio/AudioCallbackThread.h"
-#include "engine/looper/EngineSettings.h"
-#include "engine/mixer/GainTables.h"
-#include "engine/looper/LooperGuiSide.h"
-#include "engine/audio/MainAudio.h"
 #include "engine/loops/Part.h"
-#include "engine/looper/TornavelLooper.h"
-#include "support/DataPoolFixture.h"
 #include "ui/DesktopWindowSupport.h"
-#include "ui/JuceGuiEnvironment.h"
-#include "ui/widgets/FadeLabelComponent.h"
-#include "ui/GuiTestSupport.h"
+#include "ui/main/MainViewFixture.h"
 #include "ui/strips/LoopChannelsComponent.h"
 #include "ui/strips/LoopInfoComponent.h"
-#include "ui/main/MainComponent.h"
 #include "ui/strips/MixBusesComponent.h"
 #include "ui/transport/SecondWindow.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 namespace Work
 {
 namespace
 {
-int64_t fakeNow = 0;
-
-int64_t FakeClock() noexcept { return fakeNow; }
-
-/** A main view over a real audio host and looper, driven block by block. */
-class MainComponentTests : public Testing::GuiTest
-{
-protected:
-    void SetUp() override
-    {
-        fakeNow = 5000000;
-        SetClockForTesting (FakeClock);
-        ASSERT_TRUE (PanTable::CreateInstance());
-        ASSERT_TRUE (VolumeTable::CreateInstance());
-        ASSERT_TRUE (BalanceTable::CreateInstance());
-        GuiTest::SetUp();
-        settings.latencyCompensationMs = 0;
-        hostHolder = std::make_unique<MainAudio> (nullptr, nullptr, settings);
-        hostHolder->CreateLooper (2, false, 8, 1);
-        looper = hostHolder->GetLooper();
-        side = std::make_unique<LooperGuiSide> (*looper, hostHolder->GetAudioDevice(), *hostHolder);
-        view = std::make_unique<MainComponent> (*hostHolder, side.get(), nullptr, TransportComponent::Options());
-        hostHolder->SetView (view.get());
-        view->setSize (1200, 800);
-    }
-
-    void TearDown() override
-    {
-        hostHolder->SetView (nullptr);
-        view.reset();
-        side.reset();
-        hostHolder->DestroyLooper();
-        hostHolder.reset();
-        GuiTest::TearDown();
-        BalanceTable::DestroyInstance();
-        VolumeTable::DestroyInstance();
-        PanTable::DestroyInstance();
-        SetClockForTesting (nullptr);
-    }
-
-    /** Blocks of 480 samples (10 ms) with the inputs at 0.5, as the device runs them. */
-    void Run (int blocks)
-    {
-        std::vector<float> in (480, 0.5f), out0 (480), out1 (480);
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            fakeNow += 10;
-            const float* ins[] = { in.data(), in.data() };
-            float* outs[] = { out0.data(), out1.data() };
-            AudioTimeInfo info;
-            info.blockTimeMs = fakeNow;
-            info.sampleRate = 48000.0f;
-            const ScopedAudioCallbackThread audioThread;
-            hostHolder->AudioCallback (ins, outs, 480, &info);
-        }
-    }
-
-    /** The looper's user-interface side's tick and the view's own. */
-    void Tick()
-    {
-        fakeNow += 15;
-        side->GuiTimerCallback (juce::Time (fakeNow), 0);
-        view->GuiTimerCallback (juce::Time (fakeNow), 0);
-    }
-
-    void RecordMainLoop()
-    {
-        {
-            const ScopedAudioCallbackThread audioThread;
-            looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0);
-        }
-        Run (20);
-        {
-            const ScopedAudioCallbackThread audioThread;
-            looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0);
-        }
-        Run (5);
-    }
-
-    juce::String MessageText() { return view->GetMessageLabel().GetLabel().getText(); }
-
-    /** A recorded main loop and the transport stopped again. */
-    void RecordMainLoopAndStop()
-    {
-        RecordMainLoop();
-        {
-            const ScopedAudioCallbackThread audioThread;
-            looper->PostStartStop ((uint32_t) fakeNow, 0);
-        }
-        Run (20);
-        Tick();
-        ASSERT_FALSE (looper->IsPlaying());
-    }
-
-    /** The key as X11 delivers a held key: pressed again and again, and now and then
-        a release that the next press follows at once. */
-    void PressAndHold (juce::Component& target, int keyCode, int repeats)
-    {
-        for (int i = 0; i <= repeats; ++i)
-        {
-            if (i % 2 == 1)
-                EXPECT_FALSE (target.keyStateChanged (false));
-
-            EXPECT_FALSE (target.keyPressed (juce::KeyPress (keyCode)));
-        }
-    }
-
-    /** The key goes up: the key-state change, then time for the release to be believed. */
-    static void Release (juce::Component& target)
-    {
-        EXPECT_FALSE (target.keyStateChanged (false));
-        Work::GuiTest::DispatchMessages (HeldKeys::releaseCheckMs + 40);
-    }
-
-    Testing::ScopedDataPool pool { 8u << 20 };
-    EngineSettings settings;
-    std::unique_ptr<MainAudio> hostHolder;
-    TornavelLooper* looper = nullptr;
-    std::unique_ptr<LooperGuiSide> side;
-    std::unique_ptr<MainComponent> view;
-};
+using MainComponentTests = Testing::MainViewFixture;
 
 TEST_F (MainComponentTests, KeysPostLooperCommandsAndGoOnToTheFramework)
 {
@@ -243,78 +107,6 @@ TEST_F (MainComponentTests, AHeldDeleteAsksForTheConfirmationButNeverGivesIt)
     EXPECT_FALSE (confirmation.isVisible());
     EXPECT_EQ (looper->GetCurrentPart().GetMainLoopLength(), 0u);
     EXPECT_TRUE (MessageText().isEmpty()) << MessageText();
-}
-
-TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAndOnAnyClick)
-{
-    using K = juce::KeyPress;
-    RecordMainLoopAndStop();
-
-    // A top-level window that wants the keyboard, as the framework's windows do.
-    juce::Component window;
-    window.setWantsKeyboardFocus (true);
-    window.setSize (view->getWidth(), view->getHeight());
-    window.addAndMakeVisible (*view);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    view->grabKeyboardFocus();
-    ASSERT_TRUE (view->hasKeyboardFocus (false));
-    auto& confirmation = view->GetConfirmationWindow();
-
-    // Shown in front, the confirmation takes the keyboard; Escape hands it back.
-    view->keyPressed (K (K::deleteKey));
-    Run (2);
-    Tick();
-    ASSERT_TRUE (confirmation.isVisible());
-    EXPECT_FALSE (view->hasKeyboardFocus (true));
-    confirmation.keyPressed (K (K::escapeKey));
-    Run (2);
-    Tick();
-    EXPECT_FALSE (confirmation.isVisible());
-    EXPECT_TRUE (view->hasKeyboardFocus (false));
-
-    // Hidden by the looper's side (here: another command cancels the request).
-    Release (*view);
-    view->keyPressed (K (K::deleteKey));
-    Run (2);
-    Tick();
-    ASSERT_TRUE (confirmation.isVisible());
-    view->keyPressed (K (K::rightKey));
-    Run (2);
-    Tick();
-    EXPECT_FALSE (confirmation.isVisible());
-    EXPECT_TRUE (view->hasKeyboardFocus (false));
-
-    // A widget that took the focus gives it back at the next click anywhere in the view.
-    auto& button = *view->GetTransport().GetStartStopButton();
-    button.grabKeyboardFocus();
-    ASSERT_TRUE (button.hasKeyboardFocus (false));
-
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto centre = button.getScreenBounds().getCentre();
-    juce::Desktop::setMousePosition (centre);
-    const auto position = window.getLocalPoint (nullptr, centre).toFloat();
-    const auto now = juce::Time::currentTimeMillis();
-
-    for (auto [mods, time] : { std::pair { juce::ModifierKeys(), now },
-                               std::pair { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), now + 1 },
-                               std::pair { juce::ModifierKeys(), now + 60 } })
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                time);
-
-    EXPECT_TRUE (view->hasKeyboardFocus (false));
-
-    // The framework gives the focus to the window itself, as when the window becomes
-    // active again: the view takes it over.
-    window.grabKeyboardFocus();
-    ASSERT_TRUE (window.hasKeyboardFocus (false));
-    Work::GuiTest::DispatchMessages (30);
-    EXPECT_TRUE (view->hasKeyboardFocus (false));
-
-    window.removeChildComponent (view.get());
-    window.removeFromDesktop();
 }
 
 TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)
