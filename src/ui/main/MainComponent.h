@@ -76,7 +76,6 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
     void mouseDown (const juce::MouseEvent& event) override;
-    void globalFocusChanged (juce::Component* focusedComponent) override;
     void resized() override;
     void GuiTimerCallback (const juce::Time& now, int msSinceTimerCreated) override;
 
@@ -135,6 +134,9 @@ public:
     juce::String BuildPerformanceLine() const;
 
 private:
+    /** The framework gave the keyboard focus to the main window itself: the view takes it. */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
     void BuildChildren (const TransportComponent::Options& transportOptions);
     void RegisterCommandClients();
     void UnregisterCommandClients();

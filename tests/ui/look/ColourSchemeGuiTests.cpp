@@ -181,14 +181,19 @@ TEST_F (ShapeTest, ThePointersTipCurveIsLongerThanItsBaseCurvesByWidthOverHeight
     ASSERT_EQ (kinds, (std::vector<int> { I::startNewSubPath, I::quadraticTo, I::lineTo, I::quadraticTo, I::lineTo,
                                           I::quadraticTo, I::closePath }));
 
-    const std::vector<juce::Point<float>> expected {
-        { x, y + r },                                  // start, r below the top-left corner
-        { x, y },           { x + r * ux, y + r * uy }, // top-left corner, r along the slant
-        tip - juce::Point<float> (k * r * ux, k * r * uy), // the tip's curve starts k x r before it
-        tip,                tip + juce::Point<float> (-k * r * ux, k * r * uy), // and ends k x r after it
-        { x + r * ux, y + h - r * uy },                // r before the bottom-left corner
-        { x, y + h },       { x, y + h - r },           // bottom-left corner
-    };
+    // Start r below the top-left corner; that corner's curve ends r along the slant.
+    // The tip's curve starts k x r before the tip and ends k x r after it; then the
+    // bottom-left corner's curve, from r before it along the slant to r above it.
+    const juce::Point<float> slantStep (r * ux, r * uy);
+    const std::vector<juce::Point<float>> expected { { x, y + r },
+                                                     { x, y },
+                                                     juce::Point<float> (x, y) + slantStep,
+                                                     tip - slantStep * k,
+                                                     tip,
+                                                     tip + juce::Point<float> (-slantStep.x, slantStep.y) * k,
+                                                     { x + slantStep.x, y + h - slantStep.y },
+                                                     { x, y + h },
+                                                     { x, y + h - r } };
 
     for (size_t i = 0; i < expected.size(); ++i)
     {

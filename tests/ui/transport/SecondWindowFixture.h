@@ -80,14 +80,13 @@ protected:
 
         // The framework reads the pointer's position from the display: put it there.
         juce::Desktop::setMousePosition (component.getScreenBounds().getCentre());
-        const auto position = peer->getComponent()
-                                  .getLocalPoint (&component, component.getLocalBounds().getCentre())
-                                  .toFloat();
+        const auto position =
+            peer->getComponent().getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
         auto send = [&] (juce::ModifierKeys mods, int64_t time)
         {
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time);
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    time);
         };
 
         const auto now = juce::Time::currentTimeMillis();

@@ -46,7 +46,6 @@ TEST_F (SecondWindowTests, AReportedClickConfirmsOnce)
     ExpectNothingAfterTheConfirmation (nullptr);
 }
 
-
 TEST_F (SecondWindowTests, AFreshDeleteOrBackspaceConfirmsTheRepeatsOfAHeldOneDoNot)
 {
     using K = juce::KeyPress;
