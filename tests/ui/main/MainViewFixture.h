@@ -123,7 +123,9 @@ protected:
         for (int i = 0; i <= repeats; ++i)
         {
             if (i % 2 == 1)
+            {
                 EXPECT_FALSE (target.keyStateChanged (false));
+            }
 
             EXPECT_FALSE (target.keyPressed (juce::KeyPress (keyCode)));
         }
