@@ -50,14 +50,20 @@ endfunction()
 # GUI_LINK names what the display tests link besides LINK.
 #   *ThreadTests.cpp -> prefix_thread_tests, label "threads" (also run under TSan)
 #   *GuiTests.cpp    -> prefix_gui_tests, label "gui" (needs a display; not in sanitizer builds)
+#   *FocusGuiTests.cpp -> prefix_focus_gui_tests, label "gui", serial: they need the
+#                       display's keyboard focus and pointer, which test programs running
+#                       beside them on the same display would take
 #   other *Tests.cpp -> prefix_tests, label "unit"
 function(tornavel_add_test_suites prefix)
     cmake_parse_arguments(ARG "" "" "LINK;GUI_LINK" ${ARGN})
     file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
     set(threads ${all})
     list(FILTER threads INCLUDE REGEX "ThreadTests\\.cpp$")
+    set(focus ${all})
+    list(FILTER focus INCLUDE REGEX "FocusGuiTests\\.cpp$")
     set(gui ${all})
     list(FILTER gui INCLUDE REGEX "GuiTests\\.cpp$")
+    list(FILTER gui EXCLUDE REGEX "FocusGuiTests\\.cpp$")
     set(unit ${all})
     list(FILTER unit EXCLUDE REGEX "(Thread|Gui)Tests\\.cpp$")
 
@@ -69,5 +75,8 @@ function(tornavel_add_test_suites prefix)
     endif()
     if(gui AND NOT TORNAVEL_HEADLESS_ONLY)
         tornavel_add_test(${prefix}_gui_tests SOURCES ${gui} LINK ${ARG_LINK} ${ARG_GUI_LINK} LABEL gui)
+    endif()
+    if(focus AND NOT TORNAVEL_HEADLESS_ONLY)
+        tornavel_add_test(${prefix}_focus_gui_tests SERIAL SOURCES ${focus} LINK ${ARG_LINK} ${ARG_GUI_LINK} LABEL gui)
     endif()
 endfunction()

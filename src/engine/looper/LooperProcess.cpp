@@ -184,6 +184,7 @@ void TornavelLooper::PublishSnapshot()
 
     w[SnapshotLoopType] = (uint32_t) loopType;
     snapshotRing.RegisterCommandDontWorryAboutLostOnes (snapshot);
+    partHoldsLoops.store (!IsEmpty(), std::memory_order_release);
 }
 
 void TornavelLooper::ApplyEffectiveMute (float** loopOutputs, int32_t numSamples)

@@ -19,14 +19,17 @@ constexpr auto mainLoopTaken = ScrambleText<53> ("Another input is recording the
 constexpr auto nothingToUndo = ScrambleText<15> ("Nothing to undo");
 constexpr auto undoWhileMain = ScrambleText<38> ("Finish the main loop before undo");
 constexpr auto nothingToRedo = ScrambleText<15> ("Nothing to redo");
-constexpr auto nothingRecorded = ScrambleText<34> ("Nothing has been recorded yet");
+constexpr auto startNothingRecorded = ScrambleText<34> ("Nothing recorded yet to play");
+constexpr auto resyncNothingRecorded = ScrambleText<34> ("Nothing recorded yet to resync");
+constexpr auto directionNothingRecorded = ScrambleText<34> ("Nothing recorded yet to reverse");
 constexpr auto resyncWhileRecording = ScrambleText<28> ("Stop recording to resync");
 constexpr auto lengthWhileRecording = ScrambleText<43> ("Stop recording to change the length");
 constexpr auto lengthWithoutMain = ScrambleText<54> ("Record a main loop before changing the length");
 constexpr auto directionWhileRecording = ScrambleText<39> ("Stop recording to change direction");
 constexpr auto moveWhileMain = ScrambleText<44> ("Finish the main loop to move the cursor");
-constexpr auto cursorCarriesNoRecording =
-    ScrambleText<64> ("This channel is recording: turn on recording follows the cursor");
+constexpr auto selectWhileMain = ScrambleText<44> ("Finish the main loop to choose a channel");
+constexpr auto moveWhileRecording = ScrambleText<64> ("This channel is recording: the cursor cannot move off it");
+constexpr auto selectWhileRecording = ScrambleText<64> ("This channel is recording: no other channel can be chosen");
 constexpr auto selectBeforeMain =
     ScrambleText<83> ("Record a main loop before choosing loop channels with more than one cursor");
 constexpr auto resetWhilePlaying = ScrambleText<47> ("Stop the transport before resetting the loops");
@@ -55,9 +58,11 @@ void GetLooperText (LooperText text, char (&destination)[looperTextCapacity]) no
         case LooperText::NothingToRedo:
             return Load (nothingToRedo, destination);
         case LooperText::StartStopNothingRecorded:
+            return Load (startNothingRecorded, destination);
         case LooperText::ResyncNothingRecorded:
+            return Load (resyncNothingRecorded, destination);
         case LooperText::DirectionNothingRecorded:
-            return Load (nothingRecorded, destination);
+            return Load (directionNothingRecorded, destination);
         case LooperText::ResyncWhileRecording:
             return Load (resyncWhileRecording, destination);
         case LooperText::LengthWhileRecording:
@@ -67,11 +72,13 @@ void GetLooperText (LooperText text, char (&destination)[looperTextCapacity]) no
         case LooperText::DirectionWhileRecording:
             return Load (directionWhileRecording, destination);
         case LooperText::MoveCursorWhileMainLoopRecords:
-        case LooperText::SelectChannelWhileMainLoopRecords:
             return Load (moveWhileMain, destination);
+        case LooperText::SelectChannelWhileMainLoopRecords:
+            return Load (selectWhileMain, destination);
         case LooperText::MoveCursorWhileRecording:
+            return Load (moveWhileRecording, destination);
         case LooperText::SelectChannelWhileRecording:
-            return Load (cursorCarriesNoRecording, destination);
+            return Load (selectWhileRecording, destination);
         case LooperText::SelectChannelBeforeMainLoop:
             return Load (selectBeforeMain, destination);
         case LooperText::ResetWhilePlaying:

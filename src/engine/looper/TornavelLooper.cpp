@@ -198,5 +198,6 @@ void TornavelLooper::ResetLoops()
     loopType = 0;
     cursors.NormalizeCursors();
     resetPending = false;
+    partHoldsLoops.store (false, std::memory_order_release);
 }
 } // namespace Work

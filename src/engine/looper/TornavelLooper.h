@@ -6,6 +6,7 @@
 #include "engine/looper/LoopCursorWord.h"
 #include "engine/looper/LooperTexts.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace juce
@@ -265,6 +266,10 @@ public:
     int GetLoopChannelCount() const noexcept { return loopChannelCount; }
     bool IsResetPending() const noexcept { return resetPending; }
 
+    /** Any thread: whether the current Part held a main loop or a non-rhythmical loop
+        at the end of the last audio block (false again after the loop reset). */
+    bool PartHoldsLoops() const noexcept { return partHoldsLoops.load (std::memory_order_acquire); }
+
 private:
     //==============================================================================
     bool PushCommand (const Command& command);
@@ -344,6 +349,7 @@ private:
 
     int32_t awaitedCommand = 0;
     bool resetPending = false;
+    std::atomic<bool> partHoldsLoops { false };
     uint32_t muteMask = 0, soloMask = 0, toMainMask = 0;
     uint32_t lastEffectiveMute = 0;
     int loopType = 0;

@@ -1,7 +1,6 @@
 #include "midi/gui/MidiLearnComponent.h"
 
 #include "midi/MidiKey.h"
-#include "midi/gui/MidiModalRunner.h"
 #include "midi/gui/MidiWindowTexts.h"
 
 namespace Work
@@ -68,14 +67,6 @@ MidiLearnComponent::MidiLearnComponent (const MidiCommands::MidiGuiManager* mana
 }
 
 MidiLearnComponent::~MidiLearnComponent() { table->setModel (nullptr); }
-
-void MidiLearnComponent::ShowModal (const MidiCommands::MidiGuiManager* manager, const MidiWindowColours& colours)
-{
-    MidiLearnComponent table (manager, colours);
-    table.setSize (800, 600);
-    MidiModalRunner::GetInstance().RunDialog (table, MidiWindowTexts::LearnTableTitle(), colours.windowBackground,
-                                              nullptr);
-}
 
 int MidiLearnComponent::getNumRows()
 {

@@ -29,10 +29,6 @@ public:
     MidiLearnComponent (const MidiCommands::MidiGuiManager* manager, const MidiWindowColours& colours);
     ~MidiLearnComponent() override;
 
-    /** Shows the table of this manager in its modal dialog (800 x 600, the fixed
-        title, channel colour 0 behind it, closed by Escape) and returns when it closes. */
-    static void ShowModal (const MidiCommands::MidiGuiManager* manager, const MidiWindowColours& colours);
-
     int getNumRows() override;
     void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;

@@ -33,6 +33,13 @@ MidiLogComponent::MidiLogComponent (MidiInputCallbackManager* inputCallbackManag
     logView->setScrollbarsShown (true);
     logView->setCaretVisible (false);
     logView->setEscapeAndReturnKeysConsumed (false); // Escape closes the window
+
+    // Inserted text keeps the colour it was inserted with, and the log may be built
+    // under another look and feel than the one it is later drawn with: its own
+    // colours keep every line readable.
+    logView->setColour (juce::TextEditor::backgroundColourId, colours.background);
+    logView->setColour (juce::TextEditor::textColourId, lightGreyColour);
+    logView->setColour (juce::TextEditor::outlineColourId, colours.button);
     addAndMakeVisible (*logView);
 
     statusLabel = std::make_unique<juce::Label>();

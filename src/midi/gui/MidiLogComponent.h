@@ -83,6 +83,7 @@ public:
     bool IsStatusHighlighted() const noexcept { return statusHighlighted; }
     juce::String GetLogText() const { return logView->getText(); }
     juce::String GetStatusText() const { return statusLabel->getText(); }
+    juce::TextEditor& GetLogView() noexcept { return *logView; }
     juce::TextButton& GetCaptureButton() noexcept { return captureButton; }
     juce::TextButton& GetFilterButton() noexcept { return filterButton; }
 

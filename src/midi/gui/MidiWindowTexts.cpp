@@ -18,7 +18,7 @@ constexpr auto captureButtonPausedText = ScrambleText<15> ("Resume capture");
 constexpr auto filterButtonText = ScrambleText<11> ("Ignored...");
 constexpr auto filterDialogTitleText = ScrambleText<20> ("Ignored MIDI input");
 
-constexpr auto learnTableTitleText = ScrambleText<30> ("MIDI bindings");
+constexpr auto learnTableTitleText = ScrambleText<30> ("MIDI learn table");
 constexpr auto learnTableFirstHintText = ScrambleText<55> ("Right-click or Ctrl-click a control to learn MIDI.");
 constexpr auto learnTableSecondHintText =
     ScrambleText<94> ("Learning works while the transport is stopped; keys marked shared may drive several controls.");

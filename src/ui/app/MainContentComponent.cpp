@@ -7,9 +7,9 @@
 #include "ui/app/OptionsComponent.h"
 #include "ui/look/UiColours.h"
 #include "core/ScrambledText.h"
-#include "engine/loops/Part.h"
 #include "engine/looper/TornavelLooper.h"
 #include "midi/Dialogs.h"
+#include "midi/gui/MidiWindowTexts.h"
 
 namespace Work
 {
@@ -27,7 +27,6 @@ constexpr auto aboutName = ScrambleText<32> ("About...");
 constexpr auto playingName = ScrambleText<32> ("Playing");
 
 constexpr auto optionsTitle = ScrambleText<32> ("Options");
-constexpr auto learnTableTitle = ScrambleText<32> ("MIDI learn table");
 constexpr auto aboutTitle = ScrambleText<32> ("About");
 constexpr auto optionsNotice = ScrambleText<64> ("The options can be changed only while the part is empty");
 
@@ -52,14 +51,12 @@ juce::String CommandName (int commandID)
     }
 }
 
-void ShowModal (const juce::String& title, juce::Component* content, juce::Component* centreAround)
+/** Runs a modal dialog that Escape closes; the options and the learn table stand on
+    channel colour 0 like every modal dialog, the about box on the background colour. */
+void ShowModal (const juce::String& title, juce::Component* content, juce::Component* centreAround,
+                juce::Colour background)
 {
-    juce::DialogWindow::showModalDialog (title, content, centreAround, GetSchemeColour (0), true, false, false);
-}
-
-bool PartHoldsLoops (const Part& part)
-{
-    return part.GetMainLoop() != nullptr || part.GetNonRhythmicalLoops() != nullptr;
+    juce::DialogWindow::showModalDialog (title, content, centreAround, background, true, false, false);
 }
 } // namespace
 
@@ -156,7 +153,7 @@ bool MainContentComponent::perform (const InvocationInfo& info)
         {
             auto table = CreateMidiLearnTable (window != nullptr ? window->GetMidiGuiManager() : nullptr);
             table->setSize (800, 600);
-            ShowModal (learnTableTitle.ToString(), table.get(), this);
+            ShowModal (MidiWindowTexts::LearnTableTitle(), table.get(), this, GetChannelColour (0));
             break;
         }
 
@@ -178,7 +175,7 @@ bool MainContentComponent::perform (const InvocationInfo& info)
         case aboutCommand:
         {
             AboutBoxComponent about;
-            ShowModal (aboutTitle.ToString(), &about, this);
+            ShowModal (aboutTitle.ToString(), &about, this, GetSchemeColour (0));
             break;
         }
 
@@ -199,7 +196,7 @@ void MainContentComponent::RunOptionsDialog (juce::Component* centreAround)
     auto& host = window->GetMainAudio();
     auto* looper = host.GetLooper();
 
-    if (looper != nullptr && PartHoldsLoops (looper->GetCurrentPart()))
+    if (looper != nullptr && looper->PartHoldsLoops())
     {
         Dialogs::Message (optionsNotice.ToString());
         return;
@@ -220,7 +217,7 @@ void MainContentComponent::RunOptionsDialog (juce::Component* centreAround)
     window->HideMidiLogWindow();
 
     {
-        OptionsDialogWindow dialog (*options, optionsTitle.ToString(), GetSchemeColour (0), centreAround);
+        OptionsDialogWindow dialog (*options, optionsTitle.ToString(), GetChannelColour (0), centreAround);
         dialog.runModalLoop();
     }
 

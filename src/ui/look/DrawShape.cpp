@@ -128,19 +128,21 @@ void Arrow (juce::Path& path, float x, float y, float w, float h, float headFrac
 namespace
 {
 /** The rounded pointer with its base on the left edge; mirror flips it about the
-    rectangle's vertical centre line. */
+    rectangle's vertical centre line. The tip is sharper than the base corners, so
+    its curve starts w / h times further from it along the slanted edges. */
 void Pointer (juce::Path& path, float x, float y, float w, float h, float corner, bool mirror)
 {
     const float r = std::min ({ h * 0.5f, w * 0.5f, corner });
     const float slope = std::atan ((h * 0.5f) / w);
     const float dx = r * std::cos (slope);
     const float dy = r * std::sin (slope);
+    const float k = h > 0.0f ? w / h : 0.0f;
     auto p = [=] (float px, float py) { return juce::Point<float> (mirror ? 2.0f * x + w - px : px, py); };
 
     path.startNewSubPath (p (x, y + r));
     path.quadraticTo (p (x, y), p (x + dx, y + dy));
-    path.lineTo (p (x + w - dx, y + h * 0.5f - dy));
-    path.quadraticTo (p (x + w, y + h * 0.5f), p (x + w - dx, y + h * 0.5f + dy));
+    path.lineTo (p (x + w - k * dx, y + h * 0.5f - k * dy));
+    path.quadraticTo (p (x + w, y + h * 0.5f), p (x + w - k * dx, y + h * 0.5f + k * dy));
     path.lineTo (p (x + dx, y + h - dy));
     path.quadraticTo (p (x, y + h), p (x, y + h - r));
     path.closeSubPath();

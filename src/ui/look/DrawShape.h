@@ -23,7 +23,9 @@ void Arrow (juce::Path& path, float x, float y, float w, float h, float headFrac
             int direction);
 
 /** A triangle from the left edge to the point (x + w, y + h / 2), its corners
-    rounded with radius min (h / 2, w / 2, corner). */
+    rounded by quadratic curves with r = min (h / 2, w / 2, corner): the two base
+    corners from r before to r after the corner, the tip from (w / h) x r before to
+    (w / h) x r after it along the slanted edges. */
 void PointerRight (juce::Path& path, float x, float y, float w, float h, float corner);
 
 /** The mirror image of PointerRight, pointing at (x, y + h / 2). */

@@ -53,7 +53,7 @@ MainComponent::MainComponent (MainAudio& host, LooperGuiSide* guiSide, MidiInput
     looperGuiSide (guiSide), midiInputManager (inputManager)
 {
     Instance = this;
-    confirmation = std::make_unique<SecondWindow>();
+    confirmation = std::make_unique<SecondWindow> (heldKeys);
     BuildChildren (transportOptions);
 
     if (looperGuiSide != nullptr)
@@ -68,10 +68,14 @@ MainComponent::MainComponent (MainAudio& host, LooperGuiSide* guiSide, MidiInput
         midiInputManager->Enable();
 
     setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 MainComponent::~MainComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     if (looperGuiSide != nullptr)
         looperGuiSide->SetView (nullptr);
 
@@ -333,10 +337,17 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     if (looper == nullptr)
         return false;
 
+    const int code = key.getKeyCode();
+    const bool looperKey = code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey ||
+                           code == juce::KeyPress::spaceKey || code == juce::KeyPress::deleteKey ||
+                           code == juce::KeyPress::backspaceKey;
+
+    if (!looperKey || !heldKeys.Press (code))
+        return false;
+
     const auto t = (uint64_t) NowMs();
     const auto low = (uint32_t) (t & 0xFFFFFFFFu);
     const auto high = (uint32_t) (t >> 32);
-    const int code = key.getKeyCode();
 
     if (code == juce::KeyPress::leftKey)
         looper->PostMoveCursor (0, false, low, high);
@@ -348,6 +359,25 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         looper->PostResetLoops();
 
     return false;
+}
+
+bool MainComponent::keyStateChanged (bool)
+{
+    heldKeys.KeyStateChanged();
+    return false;
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent&)
+{
+    if (isShowing() && !hasKeyboardFocus (false))
+        grabKeyboardFocus();
+}
+
+void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && focusedComponent != this && focusedComponent == getTopLevelComponent() &&
+        isShowing())
+        grabKeyboardFocus();
 }
 
 //==============================================================================
@@ -405,7 +435,7 @@ void MainComponent::ShowMessage (const juce::String& text) { messageLabel->SetTe
 
 void MainComponent::ShowConfirmation() { confirmation->ResetAndShow(); }
 
-void MainComponent::HideConfirmation() { confirmation->setVisible (false); }
+void MainComponent::HideConfirmation() { confirmation->Hide(); }
 
 void MainComponent::SetRecordToggle (int input, bool on)
 {

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioHostView.h"
 #include "engine/looper/LooperView.h"
 #include "ui/transport/TransportComponent.h"
+#include "ui/widgets/HeldKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,14 +34,22 @@ class SecondWindow;
     user-interface side on its timer and is its view (and, through the main window,
     the audio host's), routing what they report to the child that shows it. It owns
     the reset confirmation window, scales the whole layout from one button size and
-    turns four keys into looper commands.
+    turns four keys into looper commands, once per press however long the key is
+    held. A mouse press anywhere in the view gives it the keyboard focus, so the keys
+    keep working after a widget was used, and so does the framework giving the focus
+    to the main window itself (as it does when the window becomes active again, for
+    example after the reset confirmation closed).
 
     Message thread only. The audio host, its looper and the looper's user-interface
     side must exist for the view's whole life, and the audio device must be stopped
     before the view is destroyed (teardown detaches the MIDI inputs and unregisters
     every command object first).
 */
-class MainComponent : public juce::Component, public GuiTimerClient, public LooperView, public AudioHostView
+class MainComponent : public juce::Component,
+                      public GuiTimerClient,
+                      public LooperView,
+                      public AudioHostView,
+                      private juce::FocusChangeListener
 {
 public:
     /** The view of the main window: its audio host and looper side, and the
@@ -65,6 +74,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void mouseDown (const juce::MouseEvent& event) override;
     void resized() override;
     void GuiTimerCallback (const juce::Time& now, int msSinceTimerCreated) override;
 
@@ -123,6 +134,9 @@ public:
     juce::String BuildPerformanceLine() const;
 
 private:
+    /** The framework gave the keyboard focus to the main window itself: the view takes it. */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
     void BuildChildren (const TransportComponent::Options& transportOptions);
     void RegisterCommandClients();
     void UnregisterCommandClients();
@@ -141,6 +155,7 @@ private:
     std::unique_ptr<MidiComponent> midiActivity;
     std::unique_ptr<juce::Label> performanceLabel;
     std::unique_ptr<juce::Label> deviceStatusLabel;
+    HeldKeys heldKeys;
     std::unique_ptr<SecondWindow> confirmation;
     LooperGuiSide* const looperGuiSide;
     float smoothedPaintTime = 0.0f;

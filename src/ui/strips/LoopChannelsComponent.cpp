@@ -187,12 +187,6 @@ LoopCursorWord& LoopChannelsComponent::GetCursors() const noexcept
     return ownCursorWord;
 }
 
-void LoopChannelsComponent::NormalizeCursors() noexcept
-{
-    GetCursors().NormalizeCursors();
-    RedrawCursors();
-}
-
 void LoopChannelsComponent::RedrawCursors() noexcept
 {
     const uint32_t live = GetCursors().Get();

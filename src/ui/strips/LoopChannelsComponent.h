@@ -64,10 +64,6 @@ public:
     void StepCursor (int k, bool forward, bool h, bool wrap) noexcept { GetCursors().StepCursor (k, forward, h, wrap); }
     void PlaceCursor (int k, int c, bool step, bool wrap) noexcept { GetCursors().PlaceCursor (k, c, step, wrap); }
 
-    /** After the loop reset: cursor 0 back on channel 0 and the cursor buttons placed
-        again on the next tick. */
-    void NormalizeCursors() noexcept;
-
     /** Makes the next tick place every cursor button again (the looper has already
         normalised the word itself). */
     void RedrawCursors() noexcept;

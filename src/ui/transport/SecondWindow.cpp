@@ -47,7 +47,8 @@ void DoubleCheckComponent::UnregisterCommandClients (MidiCommands::MidiGuiManage
 }
 
 //==============================================================================
-SecondWindow::SecondWindow() : juce::ResizableWindow (juce::String(), true), content (new DoubleCheckComponent())
+SecondWindow::SecondWindow (HeldKeys& keys) :
+    juce::ResizableWindow (juce::String(), true), content (new DoubleCheckComponent()), heldKeys (keys)
 {
     setContentOwned (content, false);
 }
@@ -65,12 +66,20 @@ void SecondWindow::ResetAndShow()
     toFront (true);
 }
 
+void SecondWindow::Hide()
+{
+    setVisible (false);
+
+    if (auto* view = MainComponent::Instance; view != nullptr && view->isShowing())
+        view->grabKeyboardFocus();
+}
+
 void SecondWindow::Cancel()
 {
     if (auto* looper = TornavelLooper::GetInstance())
         looper->PostUndo();
 
-    setVisible (false);
+    Hide();
 }
 
 void SecondWindow::userTriedToCloseWindow() { Cancel(); }
@@ -79,10 +88,21 @@ void SecondWindow::paint (juce::Graphics& g) { g.fillAll (SchemeColour (ColourSc
 
 bool SecondWindow::keyPressed (const juce::KeyPress& key)
 {
+    const int code = key.getKeyCode();
+
     if (key == juce::KeyPress (juce::KeyPress::escapeKey))
         Cancel();
+    else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && heldKeys.Press (code))
+        if (auto* looper = TornavelLooper::GetInstance())
+            looper->PostResetLoops();
 
     return juce::Component::keyPressed (key);
+}
+
+bool SecondWindow::keyStateChanged (bool)
+{
+    heldKeys.KeyStateChanged();
+    return false;
 }
 
 void SecondWindow::RegisterCommandClients (MidiCommands::MidiGuiManager* manager, GuiTimer* timer, AudioDevice* device)

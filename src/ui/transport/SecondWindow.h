@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/transport/TransportButtons.h"
+#include "ui/widgets/HeldKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,20 +54,30 @@ private:
     cancelled, and by itself on close or Escape, which post an undo so that the
     waiting looper drops the request.
 
+    Shown in front, it has the keyboard focus: a fresh press of Delete or Backspace
+    confirms as it does in the main view, while the repeats of the Delete that opened
+    the window do not (the main view's held keys are shared with it). Hiding gives
+    the focus back to the main view.
+
     Owned by the main view. Message thread only.
 */
 class SecondWindow : public juce::ResizableWindow
 {
 public:
-    SecondWindow();
+    /** heldKeys is the main view's record of held keys; it must outlive the window. */
+    explicit SecondWindow (HeldKeys& heldKeys);
     ~SecondWindow() override;
 
     /** Resets the content, centres the window on the main view and shows it in front. */
     void ResetAndShow();
 
+    /** Hides the window and gives the keyboard focus back to the main view. */
+    void Hide();
+
     void userTriedToCloseWindow() override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
 
     void RegisterCommandClients (MidiCommands::MidiGuiManager* manager, GuiTimer* timer, AudioDevice* device);
     void UnregisterCommandClients (MidiCommands::MidiGuiManager* manager, GuiTimer* timer, AudioDevice* device);
@@ -77,6 +88,7 @@ private:
     void Cancel();
 
     DoubleCheckComponent* content;
+    HeldKeys& heldKeys;
 
     JUCE_DECLARE_NON_COPYABLE (SecondWindow)
 };

@@ -44,4 +44,8 @@ void SimpleImageButton::mouseDown (const juce::MouseEvent& event)
 {
     HandleMouseDown (event.mods.isRightButtonDown(), event.mods.isCommandDown());
 }
+
+void SimpleImageButton::mouseDrag (const juce::MouseEvent&) {}
+
+void SimpleImageButton::mouseUp (const juce::MouseEvent&) { setState (isMouseOver() ? buttonOver : buttonNormal); }
 } // namespace Work

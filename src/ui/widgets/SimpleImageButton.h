@@ -41,6 +41,13 @@ public:
     /** A plain press fires at once; right or command clicks are learn clicks. */
     void mouseDown (const juce::MouseEvent& event) override;
 
+    /** The press has already been queued: the release and drags only update the look,
+        so that the framework never reports a mouse press as a click as well (the
+        button takes the keyboard focus on the press, which the framework would
+        otherwise take for a held button). */
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
     bool IsLit() const noexcept { return lit; }
 
 protected:

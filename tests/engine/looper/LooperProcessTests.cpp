@@ -317,3 +317,30 @@ TEST (LooperProcess, AnEmptyBlockChangesNothing)
     h.Run();
     EXPECT_TRUE (h.looper->IsPlaying()) << "the command waited for a real block";
 }
+
+TEST (LooperProcess, EveryBlockPublishesWhetherThePartHoldsLoops)
+{
+    // A main loop, or only a non-rhythmical loop (switched on before the first punch-in).
+    for (const bool nonRhythmical : { false, true })
+    {
+        LooperHarness h;
+
+        if (nonRhythmical)
+            h.Command (L::CommandNonRhythmicalLoops);
+
+        h.Run (1);
+        EXPECT_FALSE (h.looper->PartHoldsLoops());
+
+        // The posted command alone changes nothing: the block that starts the recording publishes it.
+        h.PunchInOut (0);
+        EXPECT_FALSE (h.looper->PartHoldsLoops());
+        h.Run (1);
+        EXPECT_TRUE (h.looper->PartHoldsLoops()) << nonRhythmical;
+        EXPECT_EQ (h.looper->GetCurrentPart().GetNonRhythmicalLoops() != nullptr, nonRhythmical);
+
+        h.looper->ResetLoops();
+        EXPECT_FALSE (h.looper->PartHoldsLoops());
+        h.Run (1);
+        EXPECT_FALSE (h.looper->PartHoldsLoops());
+    }
+}

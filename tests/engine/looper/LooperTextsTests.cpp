@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 
 using namespace Work;
@@ -27,6 +29,18 @@ TEST (LooperTexts, EveryTextUnscramblesToReadableAscii)
     char text[looperTextCapacity];
     GetLooperText (LooperText::NothingToUndo, text);
     EXPECT_STREQ (text, "Nothing to undo");
+}
+
+TEST (LooperTexts, EveryRefusalSituationHasATextOfItsOwn)
+{
+    std::set<std::string> seen;
+
+    for (int t = 0; t <= (int) LooperText::NothingToErase; ++t)
+    {
+        char text[looperTextCapacity];
+        GetLooperText ((LooperText) t, text);
+        EXPECT_TRUE (seen.insert (text).second) << "text " << t << " repeats \"" << text << "\"";
+    }
 }
 
 TEST (AudioCallbackThread, FlagIsPerThreadAndNests)

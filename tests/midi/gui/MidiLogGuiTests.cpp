@@ -161,6 +161,59 @@ TEST_F (MidiLogTest, TheLogKeepsTwentyEightLinesDroppingTheIntroductionFirst)
     EXPECT_TRUE (lines[27].endsWith ("Controller 1=28"));
 }
 
+/** Pixels of the log view, in a picture of the log component, much nearer the log's
+    text colour than its background colour. */
+int CountTextPixels (MidiLogComponent& log)
+{
+    auto& view = log.GetLogView();
+    const auto image = log.createComponentSnapshot (view.getBounds());
+    const auto text = view.findColour (juce::TextEditor::textColourId);
+    const auto background = view.findColour (juce::TextEditor::backgroundColourId);
+    auto distance = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+               std::abs (a.getBlue() - b.getBlue());
+    };
+
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            count += distance (pixel, text) * 4 < distance (pixel, background) ? 1 : 0;
+        }
+
+    return count;
+}
+
+TEST_F (MidiLogTest, TheIntroductionAndEveryLineAreDrawnInTheTextColourWhateverTheLookAndFeel)
+{
+    // The main window builds the log before the program's own look and feel is the
+    // default, and builds it again afterwards: both logs must show their text.
+    juce::LookAndFeel_V2 programLook;
+    juce::LookAndFeel::setDefaultLookAndFeel (&programLook);
+    const auto restore = juce::ScopeGuard { [] { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } };
+    auto rebuilt = MakeWindow();
+
+    for (auto* log : { &Log(), &rebuilt->GetLogComponent() })
+    {
+        auto& view = log->GetLogView();
+        const auto text = view.findColour (juce::TextEditor::textColourId);
+        const auto background = view.findColour (juce::TextEditor::backgroundColourId);
+        EXPECT_GT (std::abs (text.getPerceivedBrightness() - background.getPerceivedBrightness()), 0.5f);
+
+        const int introduction = CountTextPixels (*log);
+        EXPECT_GT (introduction, 40);
+
+        log->EnableCapture();
+        Send (Controller (7, 100), 1000);
+        log->timerCallback();
+        EXPECT_GT (CountTextPixels (*log), introduction + 40);
+        log->DisableCapture();
+    }
+}
+
 TEST_F (MidiLogTest, LearningBindsTheNextMessageAndEnds)
 {
     Log().SetCommandLearnTarget (&play);

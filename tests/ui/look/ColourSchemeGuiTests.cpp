@@ -7,7 +7,9 @@
 #include "ui/look/DrawShape.h"
 #include "ui/widgets/VumeterRenderer.h"
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 namespace Work::Testing
 {
@@ -149,6 +151,57 @@ TEST_F (ShapeTest, MirroredShapesAreExactMirrors)
             ASSERT_EQ (right.contains (x, y), left.contains (mirrored, y)) << x << ", " << y;
             ASSERT_EQ (pointerRight.contains (x, y), pointerLeft.contains (mirrored, y)) << x << ", " << y;
         }
+}
+
+TEST_F (ShapeTest, ThePointersTipCurveIsLongerThanItsBaseCurvesByWidthOverHeight)
+{
+    // The start/stop button's triangle at a width of 100: box (10, 10, 90, 80), corner 20.
+    const float x = 10.0f, y = 10.0f, w = 90.0f, h = 80.0f, r = 20.0f, k = w / h;
+    juce::Path path;
+    DrawShape::PointerRight (path, x, y, w, h, 20.0f);
+
+    // Unit vector along the upper slanted edge, from the top-left corner to the tip.
+    const float length = std::hypot (w, h * 0.5f);
+    const float ux = w / length, uy = h * 0.5f / length;
+    const juce::Point<float> tip (x + w, y + h * 0.5f);
+
+    std::vector<juce::Point<float>> points;
+    std::vector<int> kinds;
+
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        kinds.push_back ((int) it.elementType);
+        points.push_back ({ it.x1, it.y1 });
+
+        if (it.elementType == juce::Path::Iterator::quadraticTo)
+            points.push_back ({ it.x2, it.y2 });
+    }
+
+    using I = juce::Path::Iterator;
+    ASSERT_EQ (kinds, (std::vector<int> { I::startNewSubPath, I::quadraticTo, I::lineTo, I::quadraticTo, I::lineTo,
+                                          I::quadraticTo, I::closePath }));
+
+    // Start r below the top-left corner; that corner's curve ends r along the slant.
+    // The tip's curve starts k x r before the tip and ends k x r after it; then the
+    // bottom-left corner's curve, from r before it along the slant to r above it.
+    const juce::Point<float> slantStep (r * ux, r * uy);
+    const std::vector<juce::Point<float>> expected { { x, y + r },
+                                                     { x, y },
+                                                     juce::Point<float> (x, y) + slantStep,
+                                                     tip - slantStep * k,
+                                                     tip,
+                                                     tip + juce::Point<float> (-slantStep.x, slantStep.y) * k,
+                                                     { x + slantStep.x, y + h - slantStep.y },
+                                                     { x, y + h },
+                                                     { x, y + h - r } };
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR (points[i].x, expected[i].x, 1.0e-3f) << "point " << i;
+        EXPECT_NEAR (points[i].y, expected[i].y, 1.0e-3f) << "point " << i;
+    }
+
+    EXPECT_NEAR (k, 1.125f, 1.0e-6f);
 }
 
 TEST_F (ShapeTest, FramesAndHolesLeaveTheirInsideEmpty)

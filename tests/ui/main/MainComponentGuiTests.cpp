@@ -1,119 +1,17 @@
-#include "core/NowMs.h"
-#include "engine/audio/AudioCallbackThread.h"
-#include "engine/looper/EngineSettings.h"
-#include "engine/mixer/GainTables.h"
-#include "engine/looper/LooperGuiSide.h"
-#include "engine/audio/MainAudio.h"
 #include "engine/loops/Part.h"
-#include "engine/looper/TornavelLooper.h"
-#include "support/DataPoolFixture.h"
 #include "ui/DesktopWindowSupport.h"
-#include "ui/widgets/FadeLabelComponent.h"
-#include "ui/GuiTestSupport.h"
+#include "ui/main/MainViewFixture.h"
 #include "ui/strips/LoopChannelsComponent.h"
 #include "ui/strips/LoopInfoComponent.h"
-#include "ui/main/MainComponent.h"
 #include "ui/main/MidiComponent.h"
 #include "ui/strips/MixBusesComponent.h"
 #include "ui/transport/SecondWindow.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 namespace Work
 {
 namespace
 {
-int64_t fakeNow = 0;
-
-int64_t FakeClock() noexcept { return fakeNow; }
-
-/** A main view over a real audio host and looper, driven block by block. */
-class MainComponentTests : public Testing::GuiTest
-{
-protected:
-    void SetUp() override
-    {
-        fakeNow = 5000000;
-        SetClockForTesting (FakeClock);
-        ASSERT_TRUE (PanTable::CreateInstance());
-        ASSERT_TRUE (VolumeTable::CreateInstance());
-        ASSERT_TRUE (BalanceTable::CreateInstance());
-        GuiTest::SetUp();
-        settings.latencyCompensationMs = 0;
-        hostHolder = std::make_unique<MainAudio> (nullptr, nullptr, settings);
-        hostHolder->CreateLooper (2, false, 8, 1);
-        looper = hostHolder->GetLooper();
-        side = std::make_unique<LooperGuiSide> (*looper, hostHolder->GetAudioDevice(), *hostHolder);
-        view = std::make_unique<MainComponent> (*hostHolder, side.get(), nullptr, TransportComponent::Options());
-        hostHolder->SetView (view.get());
-        view->setSize (1200, 800);
-    }
-
-    void TearDown() override
-    {
-        hostHolder->SetView (nullptr);
-        view.reset();
-        side.reset();
-        hostHolder->DestroyLooper();
-        hostHolder.reset();
-        GuiTest::TearDown();
-        BalanceTable::DestroyInstance();
-        VolumeTable::DestroyInstance();
-        PanTable::DestroyInstance();
-        SetClockForTesting (nullptr);
-    }
-
-    /** Blocks of 480 samples (10 ms) with the inputs at 0.5, as the device runs them. */
-    void Run (int blocks)
-    {
-        std::vector<float> in (480, 0.5f), out0 (480), out1 (480);
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            fakeNow += 10;
-            const float* ins[] = { in.data(), in.data() };
-            float* outs[] = { out0.data(), out1.data() };
-            AudioTimeInfo info;
-            info.blockTimeMs = fakeNow;
-            info.sampleRate = 48000.0f;
-            const ScopedAudioCallbackThread audioThread;
-            hostHolder->AudioCallback (ins, outs, 480, &info);
-        }
-    }
-
-    /** The looper's user-interface side's tick and the view's own. */
-    void Tick()
-    {
-        fakeNow += 15;
-        side->GuiTimerCallback (juce::Time (fakeNow), 0);
-        view->GuiTimerCallback (juce::Time (fakeNow), 0);
-    }
-
-    void RecordMainLoop()
-    {
-        {
-            const ScopedAudioCallbackThread audioThread;
-            looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0);
-        }
-        Run (20);
-        {
-            const ScopedAudioCallbackThread audioThread;
-            looper->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0);
-        }
-        Run (5);
-    }
-
-    juce::String MessageText() { return view->GetMessageLabel().GetLabel().getText(); }
-
-    Testing::ScopedDataPool pool { 8u << 20 };
-    EngineSettings settings;
-    std::unique_ptr<MainAudio> hostHolder;
-    TornavelLooper* looper = nullptr;
-    std::unique_ptr<LooperGuiSide> side;
-    std::unique_ptr<MainComponent> view;
-};
+using MainComponentTests = Testing::MainViewFixture;
 
 TEST_F (MainComponentTests, KeysPostLooperCommandsAndGoOnToTheFramework)
 {
@@ -146,6 +44,70 @@ TEST_F (MainComponentTests, KeysPostLooperCommandsAndGoOnToTheFramework)
     EXPECT_EQ (looper->GetCursors().GetCursorChannel (0), start);
 
     EXPECT_FALSE (view->keyPressed (K ('a')));
+}
+
+TEST_F (MainComponentTests, AHeldKeyPostsItsCommandOnceAndAgainOnlyAfterItsRelease)
+{
+    using K = juce::KeyPress;
+    const int start = looper->GetCursors().GetCursorChannel (0);
+
+    // Arrows: one step per press, however long the key is held.
+    struct Case
+    {
+        int key, step;
+    };
+
+    int expected = start;
+
+    for (auto c : { Case { K::rightKey, 1 }, Case { K::rightKey, 1 }, Case { K::leftKey, -1 } })
+    {
+        PressAndHold (*view, c.key, 5);
+        Run (2);
+        expected += c.step;
+        EXPECT_EQ (looper->GetCursors().GetCursorChannel (0), expected);
+        Release (*view);
+    }
+
+    // Space: a held space starts the transport and does not stop it again.
+    RecordMainLoopAndStop();
+    PressAndHold (*view, K::spaceKey, 3);
+    Run (20);
+    Tick();
+    EXPECT_TRUE (looper->IsPlaying());
+
+    Release (*view);
+    view->keyPressed (K (K::spaceKey));
+    Run (20);
+    EXPECT_FALSE (looper->IsPlaying());
+}
+
+TEST_F (MainComponentTests, AHeldDeleteAsksForTheConfirmationButNeverGivesIt)
+{
+    using K = juce::KeyPress;
+    RecordMainLoopAndStop();
+    auto& confirmation = view->GetConfirmationWindow();
+
+    // The repeats reach the view first, then the confirmation window in front.
+    PressAndHold (*view, K::deleteKey, 3);
+    Run (2);
+    Tick();
+    ASSERT_TRUE (confirmation.isVisible());
+    PressAndHold (confirmation, K::deleteKey, 6);
+    Run (2);
+    Tick();
+    EXPECT_TRUE (confirmation.isVisible());
+    EXPECT_GT (looper->GetCurrentPart().GetMainLoopLength(), 0u);
+
+    // Released, then pressed again in the window: that confirms, and nothing is refused after it.
+    Release (confirmation);
+    confirmation.keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    Run (2);
+    Tick();
+    EXPECT_FALSE (confirmation.isVisible());
+    EXPECT_EQ (looper->GetCurrentPart().GetMainLoopLength(), 0u);
+    EXPECT_TRUE (MessageText().isEmpty()) << MessageText();
 }
 
 TEST_F (MainComponentTests, TheLoopersReportsReachTheirWidgets)

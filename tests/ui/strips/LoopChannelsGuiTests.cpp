@@ -132,13 +132,15 @@ TEST_F (LoopChannelsTests, CursorWithoutAStripShowsNoButtons)
     EXPECT_TRUE (row->GetCursorButton (0)->isVisible());
 }
 
-TEST_F (LoopChannelsTests, NormalizeAfterTheLoopResetRepositionsOnTheNextTick)
+TEST_F (LoopChannelsTests, AfterTheLoopResetTheCursorsAreRepositionedOnTheNextTick)
 {
     auto row = MakeRow();
     row->SetCursorChannel (0, 5);
     Tick (*row);
 
-    row->NormalizeCursors();
+    // The loop reset normalises the word (with the callback held out), then asks for the redraw.
+    row->GetCursors().NormalizeCursors();
+    row->RedrawCursors();
     EXPECT_EQ (row->GetCursors().GetCursorChannel (0), 0);
     EXPECT_EQ (row->GetDrawnCursorWord(), Word (255, 255, 8, 0));
 

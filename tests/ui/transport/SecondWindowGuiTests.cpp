@@ -1,59 +1,15 @@
 #include "core/GuiTimer.h"
 #include "engine/loops/Part.h"
 #include "ui/DesktopWindowSupport.h"
-#include "ui/GuiTestSupport.h"
-#include "ui/transport/SecondWindow.h"
-#include "ui/transport/TransportTestSupport.h"
+#include "ui/transport/SecondWindowFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace Work
 {
 namespace
 {
-class SecondWindowTests : public Testing::GuiTest
-{
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        windowHolder = std::make_unique<SecondWindow>();
-        harness.RecordMainLoop (20);
-        harness.StartStop();
-        harness.Run (20);
-        ASSERT_FALSE (harness.looper->IsPlaying());
-
-        // The first reset request makes the looper wait for the second.
-        harness.Post ([] (TornavelLooper& l) { return l.PostResetLoops(); });
-        ASSERT_TRUE (Saw (TornavelLooper::NotifyConfirmationRequested));
-        windowHolder->setSize (90, 90);
-        windowHolder->ResetAndShow();
-    }
-
-    void TearDown() override
-    {
-        windowHolder.reset();
-        GuiTest::TearDown();
-    }
-
-    /** Runs a few blocks and tells whether the looper pushed the code. */
-    bool Saw (int code)
-    {
-        harness.Run (3);
-
-        for (size_t b = harness.notifications.size() - 3; b < harness.notifications.size(); ++b)
-            for (auto& n : harness.notifications[b])
-                if (n.code == code)
-                    return true;
-
-        return false;
-    }
-
-    Testing::LooperHarness harness;
-    std::unique_ptr<SecondWindow> windowHolder;
-};
+using SecondWindowTests = Testing::SecondWindowFixture;
 
 TEST_F (SecondWindowTests, EscapeCancelsTheWaitingResetAndHides)
 {
@@ -82,11 +38,39 @@ TEST_F (SecondWindowTests, TheCloseButtonCancelsLikeEscape)
     EXPECT_TRUE (Saw (TornavelLooper::NotifyConfirmationCancelled));
 }
 
-TEST_F (SecondWindowTests, AReportedClickConfirms)
+TEST_F (SecondWindowTests, AReportedClickConfirmsOnce)
 {
     auto& content = windowHolder->GetContent();
     content.buttonClicked (&content.GetResetButton());
     EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+    ExpectNothingAfterTheConfirmation (nullptr);
+}
+
+TEST_F (SecondWindowTests, AFreshDeleteOrBackspaceConfirmsTheRepeatsOfAHeldOneDoNot)
+{
+    using K = juce::KeyPress;
+
+    // The Delete that asked for the confirmation is still held down: X11 repeats it,
+    // some of the repeats as a release and a new press.
+    ASSERT_TRUE (heldKeys.Press (K::deleteKey));
+
+    for (int repeat = 0; repeat < 4; ++repeat)
+    {
+        EXPECT_FALSE (windowHolder->keyStateChanged (false));
+        EXPECT_FALSE (windowHolder->keyPressed (K (K::deleteKey)));
+    }
+
+    EXPECT_FALSE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+    EXPECT_TRUE (windowHolder->isVisible());
+
+    // Released for good, then pressed again (Backspace counts as Delete).
+    EXPECT_FALSE (windowHolder->keyStateChanged (false));
+    EXPECT_TRUE (heldKeys.IsHeld (K::deleteKey));
+    Work::GuiTest::DispatchMessages (HeldKeys::releaseCheckMs + 40);
+    EXPECT_FALSE (heldKeys.IsHeld (K::deleteKey));
+    EXPECT_FALSE (windowHolder->keyPressed (K (K::backspaceKey)));
+    EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
+    ExpectNothingAfterTheConfirmation (nullptr);
 }
 
 TEST_F (SecondWindowTests, APressConfirmsThroughTheAudioDeviceButNeverLearns)

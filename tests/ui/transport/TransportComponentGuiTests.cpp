@@ -193,7 +193,8 @@ TEST_F (TransportComponentTests, RegisteredButtonsActBeforeTheBlockInRegistratio
     Testing::OpenedAudioDevice audio;
     auto& device = audio.device;
     GuiTimer timer (15);
-    SecondWindow confirmation;
+    HeldKeys heldKeys;
+    SecondWindow confirmation (heldKeys);
     TransportComponent bar { Options() };
     bar.RegisterCommandClients (nullptr, &timer, &device, &confirmation);
 

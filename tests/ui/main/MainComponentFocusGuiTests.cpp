@@ -1,0 +1,84 @@
+#include "engine/loops/Part.h"
+#include "ui/DesktopWindowSupport.h"
+#include "ui/main/MainViewFixture.h"
+#include "ui/transport/SecondWindow.h"
+
+namespace Work
+{
+namespace
+{
+using MainComponentTests = Testing::MainViewFixture;
+
+TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAndOnAnyClick)
+{
+    using K = juce::KeyPress;
+    RecordMainLoopAndStop();
+
+    // A top-level window that wants the keyboard, as the framework's windows do.
+    juce::Component window;
+    window.setWantsKeyboardFocus (true);
+    window.setSize (view->getWidth(), view->getHeight());
+    window.addAndMakeVisible (*view);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    view->grabKeyboardFocus();
+    ASSERT_TRUE (view->hasKeyboardFocus (false));
+    auto& confirmation = view->GetConfirmationWindow();
+
+    // Shown in front, the confirmation takes the keyboard; Escape hands it back.
+    view->keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    ASSERT_TRUE (confirmation.isVisible());
+    EXPECT_FALSE (view->hasKeyboardFocus (true));
+    confirmation.keyPressed (K (K::escapeKey));
+    Run (2);
+    Tick();
+    EXPECT_FALSE (confirmation.isVisible());
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+
+    // Hidden by the looper's side (here: another command cancels the request).
+    Release (*view);
+    view->keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    ASSERT_TRUE (confirmation.isVisible());
+    view->keyPressed (K (K::rightKey));
+    Run (2);
+    Tick();
+    EXPECT_FALSE (confirmation.isVisible());
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+
+    // A widget that took the focus gives it back at the next click anywhere in the view.
+    auto& button = *view->GetTransport().GetStartStopButton();
+    button.grabKeyboardFocus();
+    ASSERT_TRUE (button.hasKeyboardFocus (false));
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto centre = button.getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition (centre);
+    const auto position = window.getLocalPoint (nullptr, centre).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+
+    for (auto [mods, time] : { std::pair { juce::ModifierKeys(), now },
+                               std::pair { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), now + 1 },
+                               std::pair { juce::ModifierKeys(), now + 60 } })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                time);
+
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+
+    // The framework gives the focus to the window itself, as when the window becomes
+    // active again: the view takes it over.
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (window.hasKeyboardFocus (false));
+    Work::GuiTest::DispatchMessages (30);
+    EXPECT_TRUE (view->hasKeyboardFocus (false));
+
+    window.removeChildComponent (view.get());
+    window.removeFromDesktop();
+}
+} // namespace
+} // namespace Work
