@@ -1,5 +1,7 @@
 #include "support/ManualAudioDevice.h"
 
+#include <thread>
+
 namespace Work::Testing
 {
 namespace
@@ -72,6 +74,22 @@ void ManualAudioDevice::stop()
 {
     if (auto* old = std::exchange (callback, nullptr))
         old->audioDeviceStopped();
+}
+
+void ManualAudioDevice::SimulateShutdown()
+{
+    std::thread ([this] { close(); }).join();
+}
+
+void ManualAudioDevice::SimulateError (const juce::String& message)
+{
+    std::thread (
+        [this, message]
+        {
+            if (callback != nullptr)
+                callback->audioDeviceError (message);
+        })
+        .join();
 }
 
 void ManualAudioDevice::SetLatencies (int inputLatency, int outputLatency)
@@ -154,5 +172,12 @@ void ManualAudioDeviceType::RemoveDevice (const juce::String& name)
     specs.erase (std::remove_if (specs.begin(), specs.end(), [&] (const auto& s) { return s.name == name; }),
                  specs.end());
     callDeviceChangeListeners();
+}
+
+void ManualAudioDeviceType::SetSpec (const ManualDeviceSpec& spec)
+{
+    for (auto& s : specs)
+        if (s.name == spec.name)
+            s = spec;
 }
 } // namespace Work::Testing
