@@ -159,6 +159,7 @@ juce::AudioIODevice* ManualAudioDeviceType::createDevice (const juce::String& ou
     {
         if (s.name == name)
         {
+            ++devicesMade;
             live = new ManualAudioDevice (*this, s);
             return live;
         }

@@ -104,6 +104,9 @@ public:
     /** The live device made by createDevice, or null. */
     ManualAudioDevice* GetDevice() const { return live; }
 
+    /** How many devices createDevice has made. */
+    int GetDevicesMade() const { return devicesMade; }
+
     /** Removes a device from the list and tells the listeners, as when hardware goes. */
     void RemoveDevice (const juce::String& name);
 
@@ -124,5 +127,6 @@ private:
 
     std::vector<ManualDeviceSpec> specs;
     ManualAudioDevice* live = nullptr;
+    int devicesMade = 0;
 };
 } // namespace Work::Testing
