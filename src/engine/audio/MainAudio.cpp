@@ -194,9 +194,12 @@ void MainAudio::BeginLoss()
     nextReopenMs = NowMs() + reopenIntervalMs;
     deviceLost = true;
 
-    // A device that closed itself is dead; one that reported an error is closed
-    // here, so that every later try opens it afresh.
-    manager.closeAudioDevice();
+    // A device that reported an error is closed here. One that stopped itself may
+    // still be finishing its stop on its own thread (a JACK device closing after
+    // its server went): it is left alone until the first reopen try replaces it.
+    if (audioDevice.IsRunning())
+        manager.closeAudioDevice();
+
     ShowDevice (deviceStoppedNotice.ToString());
 }
 

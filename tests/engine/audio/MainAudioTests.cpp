@@ -472,7 +472,7 @@ TEST_P (LossKindTests, TheLossIsShownPressesMeanwhileAreDroppedAndTheLoopPlaysOn
 
     Lose (GetParam());
     EXPECT_TRUE (host.IsDeviceLost());
-    EXPECT_EQ (manualType->GetDevice(), nullptr);
+    EXPECT_TRUE (manualType->GetDevice() == nullptr || !manualType->GetDevice()->isOpen());
     EXPECT_EQ (view.statuses.back(), juce::String (stoppedStatus));
     EXPECT_EQ (Texts(), std::vector<std::string> { stoppedNotice });
     EXPECT_EQ (attached.back(), nullptr);
