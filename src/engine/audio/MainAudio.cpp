@@ -174,8 +174,15 @@ void MainAudio::GuiTimerTick()
     const int blockSize = audioDevice.GetLastBlockSize();
     const int inputCount = audioDevice.GetLastInputCount();
 
-    if ((blockSize > 0 && blockSize != shownBlockSize) || (inputCount >= 0 && inputCount != shownInputCount))
+    if ((blockSize <= 0 || blockSize == shownBlockSize) && (inputCount < 0 || inputCount == shownInputCount))
+        return;
+
+    // A notice that comes or goes is posted to the looper, which needs the callback
+    // detached; a figure that merely changed is shown in the status line alone.
+    if (StandingNotice (blockSize, inputCount) != shownNotice)
         ShowDevice();
+    else if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
+        ShowRunningDeviceStatus (*device);
 }
 
 void MainAudio::BeginLoss()
@@ -274,44 +281,51 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
 
 void MainAudio::ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice)
 {
-    const int inputLatency = device.getInputLatencyInSamples();
-    const int outputLatency = device.getOutputLatencyInSamples();
     const double rate = device.getCurrentSampleRate();
 
+    if (looper != nullptr)
+        looper->SetAudioDevice (&audioDevice, device.getInputLatencyInSamples(), device.getOutputLatencyInSamples(),
+                                ToRate (rate));
+
+    sampleRate.store (ToRate (rate));
+    ShowRunningDeviceStatus (device);
+    PostToLooper (shownNotice.isNotEmpty() ? shownNotice : eventNotice);
+    AttachMidiInputs (&audioDevice.GetDeviceManager());
+}
+
+void MainAudio::ShowRunningDeviceStatus (juce::AudioIODevice& device)
+{
     // The blocks that arrive tell the truth when the device's own figures lag
     // behind (a JACK server's buffer size changed at run time).
     const int lastBlockSize = audioDevice.GetLastBlockSize();
     const int lastInputCount = audioDevice.GetLastInputCount();
     shownBlockSize = lastBlockSize > 0 ? lastBlockSize : device.getCurrentBufferSizeSamples();
     shownInputCount = lastInputCount >= 0 ? lastInputCount : device.getActiveInputChannels().countNumberOfSetBits();
+    shownNotice = StandingNotice (shownBlockSize, shownInputCount);
 
-    if (looper != nullptr)
-        looper->SetAudioDevice (&audioDevice, inputLatency, outputLatency, ToRate (rate));
+    auto status = device.getName() + "   " + rateLabel.ToString() + " " + KiloHertz (device.getCurrentSampleRate()) +
+                  "   " + bufferLabel.ToString() + " " + juce::String (shownBlockSize) + "   " +
+                  inputLatencyLabel.ToString() + " " + juce::String (device.getInputLatencyInSamples()) + "   " +
+                  outputLatencyLabel.ToString() + " " + juce::String (device.getOutputLatencyInSamples());
 
-    sampleRate.store (ToRate (rate));
-
-    auto status = device.getName() + "   " + rateLabel.ToString() + " " + KiloHertz (rate) + "   " +
-                  bufferLabel.ToString() + " " + juce::String (shownBlockSize) + "   " + inputLatencyLabel.ToString() +
-                  " " + juce::String (inputLatency) + "   " + outputLatencyLabel.ToString() + " " +
-                  juce::String (outputLatency);
-
-    // Larger blocks are played as silence, and without inputs nothing is recorded:
-    // say so rather than look alive.
-    juce::String notice;
-
-    if (shownBlockSize > maxBlockSize)
-        notice = oversizedBlocksNotice.ToString();
-    else if (shownInputCount == 0)
-        notice = noInputsNotice.ToString();
-
-    if (notice.isNotEmpty())
-        status << "   " << notice;
+    if (shownNotice.isNotEmpty())
+        status << "   " << shownNotice;
 
     if (hostView != nullptr)
         hostView->SetDeviceStatus (status);
+}
 
-    PostToLooper (notice.isNotEmpty() ? notice : eventNotice);
-    AttachMidiInputs (&audioDevice.GetDeviceManager());
+juce::String MainAudio::StandingNotice (int blockSize, int inputCount)
+{
+    // Larger blocks are played as silence, and without inputs nothing is recorded:
+    // say so rather than look alive.
+    if (blockSize > maxBlockSize)
+        return oversizedBlocksNotice.ToString();
+
+    if (inputCount == 0)
+        return noInputsNotice.ToString();
+
+    return {};
 }
 
 //==============================================================================

@@ -113,6 +113,8 @@ private:
     void PostToLooper (const juce::String& text);
     void ShowDevice (const juce::String& eventNotice = {});
     void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
+    void ShowRunningDeviceStatus (juce::AudioIODevice& device);
+    static juce::String StandingNotice (int blockSize, int inputCount);
     void BeginLoss();
     void EndLoss();
     void TryReopen();
@@ -135,8 +137,9 @@ private:
     uint32_t rateBeforeLoss = 0;
     int64_t nextReopenMs = 0;
 
-    // What the status line shows of the running device's blocks.
+    // What the status line shows of the running device's blocks, and its notice.
     int shownBlockSize = 0, shownInputCount = -1;
+    juce::String shownNotice;
 
     int numInputs = 0, numLoopChannels = 0, numBuses = 0;
     bool stereo = false;

@@ -571,6 +571,16 @@ TEST_F (LostDeviceTests, OversizedBlocksAtRunTimeAreShownWhileTheyLastAndPresses
     const auto statusCount = view.statuses.size();
     EXPECT_TRUE (Texts().empty());
 
+    // Another size that still plays: the status line follows, the message line is left alone.
+    fakeNow += 10;
+    ASSERT_TRUE (manualType->GetDevice()->Pump (512));
+    host.GuiTimerTick();
+    host.GuiTimerTick();
+    EXPECT_EQ (view.statuses.back(),
+               juce::String ("Manual device   kHz: 48.0   buffer: 512   in latency: 0   out latency: 0"));
+    EXPECT_EQ (view.statuses.size(), statusCount + 1);
+    EXPECT_TRUE (Texts().empty());
+
     const auto notice = std::string ("Silent: choose an audio buffer of 4096 samples or less");
     fakeNow += 10;
     ASSERT_TRUE (manualType->GetDevice()->Pump (8192));
@@ -584,7 +594,7 @@ TEST_F (LostDeviceTests, OversizedBlocksAtRunTimeAreShownWhileTheyLastAndPresses
     PumpBlock (false);
     host.GuiTimerTick();
     EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
-    EXPECT_EQ (view.statuses.size(), statusCount + 2);
+    EXPECT_EQ (view.statuses.size(), statusCount + 3);
     EXPECT_EQ (Texts(), std::vector<std::string> { "" });
     PumpBlock (false);
     EXPECT_FALSE (host.GetLooper()->GetCurrentPart().IsMainLoopRecording());
