@@ -264,8 +264,8 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
         sampleRate.store (0);
 
         // While a lost device is tried again, only the loss itself is announced.
-        const auto status = deviceLost ? lostDeviceName + "   " + deviceStoppedStatus.ToString()
-                                       : noDeviceNotice.ToString();
+        const auto status =
+            deviceLost ? lostDeviceName + "   " + deviceStoppedStatus.ToString() : noDeviceNotice.ToString();
 
         if (hostView != nullptr)
             hostView->SetDeviceStatus (status);

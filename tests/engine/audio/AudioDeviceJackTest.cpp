@@ -403,8 +403,8 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
         ASSERT_TRUE (probe->Open());
 
         const auto restarted = NowMs();
-        ASSERT_TRUE (TickUntil (host, 10000,
-                                [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
+        ASSERT_TRUE (
+            TickUntil (host, 10000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
         backAfterMs = NowMs() - restarted;
 
         // The program's ports are connected to the probe again once the device runs.
