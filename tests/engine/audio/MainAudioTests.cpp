@@ -469,6 +469,7 @@ TEST_P (LossKindTests, TheLossIsShownPressesMeanwhileAreDroppedAndTheLoopPlaysOn
 {
     RecordLoop();
     const size_t playedBeforeLoss = played.size();
+    const auto setupBeforeLoss = host.GetAudioDevice().GetDeviceManager().getAudioDeviceSetup();
 
     Lose (GetParam());
     EXPECT_TRUE (host.IsDeviceLost());
@@ -498,6 +499,7 @@ TEST_P (LossKindTests, TheLossIsShownPressesMeanwhileAreDroppedAndTheLoopPlaysOn
     EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
     EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
     EXPECT_EQ (attached.back(), &host.GetAudioDevice().GetDeviceManager());
+    EXPECT_TRUE (host.GetAudioDevice().GetDeviceManager().getAudioDeviceSetup() == setupBeforeLoss);
 
     for (int b = 0; b < 60; ++b)
         PumpBlock (false);
