@@ -48,6 +48,15 @@ public:
         }
     }
 
+    /** Audio thread: drops the presses of both rings without executing them. */
+    void DiscardQueuedCommands() override
+    {
+        for (auto* queue : { &guiQueue, &midiQueue })
+            while (queue->GetNextCommand() != nullptr)
+            {
+            }
+    }
+
     /** Message thread: refresh once after each block that executed. */
     void GuiTimerCallback (const juce::Time& now, int) override
     {

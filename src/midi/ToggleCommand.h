@@ -64,6 +64,14 @@ public:
             Execute (record->kind, record->time);
     }
 
+    /** Audio thread: drops the events of both rings without executing them. */
+    void DiscardQueuedCommands() override
+    {
+        while (midiQueue.GetNextCommand() != nullptr || guiQueue.GetNextCommand() != nullptr)
+        {
+        }
+    }
+
     void GuiTimerCallback (const juce::Time& now, int) override
     {
         const bool current = state.load();

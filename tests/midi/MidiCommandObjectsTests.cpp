@@ -77,6 +77,40 @@ TEST_F (ToggleCommandTest, OneEventPerBlockMidiFirst)
                (std::vector<std::pair<int32_t, int64_t>> { { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 } }));
 }
 
+TEST_F (ToggleCommandTest, DiscardedPressesOfBothKindsNeverExecute)
+{
+    RecordingSimpleCommand command;
+    RecordingToggleCommand toggle;
+
+    for (int t = 1; t <= 3; ++t)
+    {
+        command.TriggerFromGui (t);
+        command.TriggerFromMidi (t);
+        toggle.ToggleFromGui (t);
+        toggle.ToggleFromMidi (t);
+    }
+
+    command.DiscardQueuedCommands();
+    toggle.DiscardQueuedCommands();
+
+    for (int block = 0; block < 8; ++block)
+    {
+        command.PreAudioCallback();
+        toggle.PreAudioCallback();
+    }
+
+    EXPECT_TRUE (command.executions.empty());
+    EXPECT_TRUE (toggle.executions.empty());
+
+    // Later presses execute as always.
+    command.TriggerFromGui (9);
+    toggle.ToggleFromMidi (9);
+    command.PreAudioCallback();
+    toggle.PreAudioCallback();
+    EXPECT_EQ (command.executions, (std::vector<int64_t> { 9 }));
+    EXPECT_EQ (toggle.executions, (std::vector<std::pair<int32_t, int64_t>> { { 2, 9 } }));
+}
+
 TEST_F (ToggleCommandTest, ControlChangeValuesBecomeOnOrOff)
 {
     RecordingToggleCommand toggle ("Mute", false, true);

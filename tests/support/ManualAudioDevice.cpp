@@ -1,5 +1,7 @@
 #include "support/ManualAudioDevice.h"
 
+#include <thread>
+
 namespace Work::Testing
 {
 namespace
@@ -74,6 +76,22 @@ void ManualAudioDevice::stop()
         old->audioDeviceStopped();
 }
 
+void ManualAudioDevice::SimulateShutdown()
+{
+    std::thread ([this] { close(); }).join();
+}
+
+void ManualAudioDevice::SimulateError (const juce::String& message)
+{
+    std::thread (
+        [this, message]
+        {
+            if (callback != nullptr)
+                callback->audioDeviceError (message);
+        })
+        .join();
+}
+
 void ManualAudioDevice::SetLatencies (int inputLatency, int outputLatency)
 {
     spec.inputLatency = inputLatency;
@@ -141,6 +159,7 @@ juce::AudioIODevice* ManualAudioDeviceType::createDevice (const juce::String& ou
     {
         if (s.name == name)
         {
+            ++devicesMade;
             live = new ManualAudioDevice (*this, s);
             return live;
         }
@@ -154,5 +173,12 @@ void ManualAudioDeviceType::RemoveDevice (const juce::String& name)
     specs.erase (std::remove_if (specs.begin(), specs.end(), [&] (const auto& s) { return s.name == name; }),
                  specs.end());
     callDeviceChangeListeners();
+}
+
+void ManualAudioDeviceType::SetSpec (const ManualDeviceSpec& spec)
+{
+    for (auto& s : specs)
+        if (s.name == spec.name)
+            s = spec;
 }
 } // namespace Work::Testing

@@ -46,6 +46,13 @@ public:
     int GetNumActiveInputs() const { return activeInputs.countNumberOfSetBits(); }
     int GetNumActiveOutputs() const { return activeOutputs.countNumberOfSetBits(); }
 
+    /** As a JACK device does when its server shuts down: closes itself and tells
+        the callback that it stopped, from a thread other than the caller's. */
+    void SimulateShutdown();
+
+    /** Reports an error to the callback from another thread; the device runs on. */
+    void SimulateError (const juce::String& message);
+
     void SetLatencies (int inputLatency, int outputLatency);
     void SetSampleRate (double rate) { spec.sampleRate = rate; }
     void SetBufferSize (int size) { spec.bufferSize = size; }
@@ -97,8 +104,15 @@ public:
     /** The live device made by createDevice, or null. */
     ManualAudioDevice* GetDevice() const { return live; }
 
+    /** How many devices createDevice has made. */
+    int GetDevicesMade() const { return devicesMade; }
+
     /** Removes a device from the list and tells the listeners, as when hardware goes. */
     void RemoveDevice (const juce::String& name);
+
+    /** Replaces the spec of the listed device with the same name; devices made from
+        now on follow it (failOnOpen stands for a device that is not there). */
+    void SetSpec (const ManualDeviceSpec& spec);
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
@@ -113,5 +127,6 @@ private:
 
     std::vector<ManualDeviceSpec> specs;
     ManualAudioDevice* live = nullptr;
+    int devicesMade = 0;
 };
 } // namespace Work::Testing

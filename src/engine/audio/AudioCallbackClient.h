@@ -24,6 +24,10 @@ class PreAudioCallbackClient
 public:
     virtual ~PreAudioCallbackClient() = default;
     virtual void PreAudioCallback() = 0;
+
+    /** Drops every press still queued: they were made while no block ran them
+        (the device was stopped, or its blocks were too large), and are stale. */
+    virtual void DiscardQueuedCommands() {}
 };
 
 /** Called once per audio block with channel lists completed to the program's
@@ -33,5 +37,9 @@ class AudioCallbackClient
 public:
     virtual ~AudioCallbackClient() = default;
     virtual void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) = 0;
+
+    /** Drops every command still queued, before the first block that runs after a
+        time without blocks (see PreAudioCallbackClient::DiscardQueuedCommands). */
+    virtual void DiscardQueuedCommands() {}
 };
 } // namespace Work

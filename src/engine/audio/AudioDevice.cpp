@@ -120,9 +120,21 @@ void AudioDevice::SetMidiInputsEnabled (bool enabled)
         deviceManager.setMidiInputDeviceEnabled (input.identifier, enabled);
 }
 
-void AudioDevice::AttachToDeviceManager() { deviceManager.addAudioCallback (this); }
+// The framework tells a callback that leaves or joins a running device that the
+// device stopped or starts; neither is a stop or start of the device itself.
+void AudioDevice::AttachToDeviceManager()
+{
+    reattaching.store (true);
+    deviceManager.addAudioCallback (this);
+    reattaching.store (false);
+}
 
-void AudioDevice::DetachFromDeviceManager() { deviceManager.removeAudioCallback (this); }
+void AudioDevice::DetachFromDeviceManager()
+{
+    reattaching.store (true);
+    deviceManager.removeAudioCallback (this);
+    reattaching.store (false);
+}
 
 void AudioDevice::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
@@ -130,9 +142,43 @@ void AudioDevice::audioDeviceAboutToStart (juce::AudioIODevice* device)
         nominalSampleRate.store ((float) device->getCurrentSampleRate());
 
     currentDevice.store (device);
+
+    if (reattaching.load())
+        return;
+
+    lastBlockSize.store (0, std::memory_order_relaxed);
+    lastInputCount.store (-1, std::memory_order_relaxed);
+    discardQueued.store (true);
+    running.store (true);
 }
 
-void AudioDevice::audioDeviceStopped() { currentDevice.store (nullptr); }
+void AudioDevice::audioDeviceStopped()
+{
+    currentDevice.store (nullptr);
+
+    // Every stop the program asks for is made on the message thread; a device that
+    // closes itself (a JACK server shutting down) reports from a thread of its own.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        running.store (false);
+        lossReported.store (true);
+        return;
+    }
+
+    if (!reattaching.load())
+        running.store (false);
+}
+
+void AudioDevice::audioDeviceError (const juce::String&) { lossReported.store (true); }
+
+void AudioDevice::DiscardQueuedCommands()
+{
+    for (auto* client : preAudioClients)
+        client->DiscardQueuedCommands();
+
+    for (auto* client : audioClients)
+        client->DiscardQueuedCommands();
+}
 
 void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
                                                     float* const* outputs, int numOutputChannels, int numSamples,
@@ -153,14 +199,26 @@ void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     if (numSamples <= 0)
         return;
 
+    lastBlockSize.store (numSamples, std::memory_order_relaxed);
+    lastInputCount.store (numInputChannels, std::memory_order_relaxed);
+
     for (int c = 0; c < numOutputChannels; ++c)
         if (outputs[c] != nullptr)
             ZeroBytes (outputs[c], (uint32_t) numSamples * (uint32_t) sizeof (float));
 
     const CallbackDisabler::ScopedCallback scope (*this);
 
-    if (!scope.allowed || (uint32_t) numSamples > ioPatch.GetMaxBlockSize())
+    if (!scope.allowed)
         return;
+
+    if ((uint32_t) numSamples > ioPatch.GetMaxBlockSize())
+    {
+        discardQueued.store (true, std::memory_order_relaxed);
+        return;
+    }
+
+    if (discardQueued.exchange (false))
+        DiscardQueuedCommands();
 
     for (auto* client : preAudioClients)
         client->PreAudioCallback();

@@ -35,6 +35,16 @@ class MidiGuiManager;
     The MIDI dispatch manager belongs to a later subsystem; its owner hands it
     over after construction, and the device deletes it when it goes, after
     switching the MIDI inputs off and leaving the device manager.
+
+    The device can stop without being asked: a JACK device closes itself when its
+    server shuts down and reports the stop from the server's thread, and a device
+    can report an error. Either is recorded in an atomic flag that the message
+    thread takes (TakeLossReport); stops and starts the message thread asks for
+    itself (opening, closing, device changes) are not losses. The first block
+    that reaches the clients after a start, or after blocks too large to run,
+    first has every client drop the presses queued meanwhile, so that none of
+    them is carried out late. The callback also records the size and input
+    count of the last block for the status line.
 */
 class AudioDevice : public juce::AudioIODeviceCallback, public CallbackDisabler::Manager
 {
@@ -79,9 +89,24 @@ public:
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
+    void audioDeviceError (const juce::String& errorMessage) override;
+
+    //==============================================================================
+    /** True from a device start to its next stop; attaching and detaching this
+        callback do not count. */
+    bool IsRunning() const noexcept { return running.load(); }
+
+    /** Message thread: true once for every stop or error that nobody asked for. */
+    bool TakeLossReport() noexcept { return lossReported.exchange (false); }
+
+    /** Samples and input channels of the last block since the device started;
+        0 and -1 before its first block. */
+    int GetLastBlockSize() const noexcept { return lastBlockSize.load (std::memory_order_relaxed); }
+    int GetLastInputCount() const noexcept { return lastInputCount.load (std::memory_order_relaxed); }
 
 private:
     void SetMidiInputsEnabled (bool enabled);
+    void DiscardQueuedCommands();
 
     std::unique_ptr<MidiCommands::MidiGuiManager, MidiGuiManagerDeleter> midiGuiManager { nullptr, nullptr };
     juce::PropertySet* userSettings;
@@ -95,6 +120,10 @@ private:
     // Set when the device starts; the nominal rate stays after it stops.
     std::atomic<juce::AudioIODevice*> currentDevice { nullptr };
     std::atomic<float> nominalSampleRate { 0.0f };
+
+    std::atomic<bool> running { false }, lossReported { false }, discardQueued { false };
+    std::atomic<bool> reattaching { false }; // set by the message thread around attach and detach
+    std::atomic<int> lastBlockSize { 0 }, lastInputCount { -1 };
 
     JUCE_DECLARE_NON_COPYABLE (AudioDevice)
 };

@@ -2,6 +2,7 @@
 
 #include "engine/looper/EngineSettings.h"
 #include "engine/looper/TornavelLooper.h"
+#include "core/NowMs.h"
 #include "core/ScrambledText.h"
 
 namespace Work
@@ -16,8 +17,18 @@ constexpr auto rateLabel = ScrambleText<20> ("kHz:");
 constexpr auto bufferLabel = ScrambleText<20> ("buffer:");
 constexpr auto inputLatencyLabel = ScrambleText<20> ("in latency:");
 constexpr auto outputLatencyLabel = ScrambleText<20> ("out latency:");
+constexpr auto noInputsNotice = ScrambleText<80> ("Nothing can be recorded: the audio device has no input channel");
+constexpr auto deviceStoppedNotice =
+    ScrambleText<80> ("The audio device stopped: recording and playback resume when it is back");
+constexpr auto deviceStoppedStatus = ScrambleText<60> ("stopped, not running: trying to open it again");
+constexpr auto deviceBackNotice = ScrambleText<80> ("The audio device is back: recording and playback go on");
+constexpr auto backAtRateText = ScrambleText<40> ("The audio device is back at");
+constexpr auto recordedAtRateText = ScrambleText<40> ("kHz; the loops were recorded at");
+constexpr auto otherSpeedText = ScrambleText<40> ("kHz and play at another speed");
 
 uint32_t ToRate (double rate) { return (uint32_t) juce::jlimit (0.0, 4294967295.0, rate); }
+
+juce::String KiloHertz (double rate) { return juce::String (rate / 1000.0, 1); }
 } // namespace
 
 MainAudio::MainAudio (juce::PropertySet* userSettings, juce::ApplicationProperties* settings,
@@ -105,7 +116,12 @@ void MainAudio::Start()
     PostToLooper (deviceErrorNotice.ToString());
 }
 
-void MainAudio::Stop() { audioDevice.Close(); }
+void MainAudio::Stop()
+{
+    audioDevice.Close();
+    audioDevice.TakeLossReport();
+    deviceLost = false;
+}
 
 void MainAudio::ResetToMainButtons()
 {
@@ -127,39 +143,118 @@ void MainAudio::PostToLooper (const juce::String& text)
 
 void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (audioDevice.TakeLossReport())
+        BeginLoss();
+    else if (deviceLost && audioDevice.IsRunning())
+        EndLoss();
+    else
+        ShowDevice();
+}
+
+void MainAudio::GuiTimerTick()
+{
+    if (audioDevice.TakeLossReport())
+    {
+        BeginLoss();
+        return;
+    }
+
+    // The end of a loss is shown by the device change that a start always sends.
+    if (deviceLost)
+    {
+        if (!audioDevice.IsRunning() && NowMs() >= nextReopenMs)
+            TryReopen();
+
+        return;
+    }
+
+    if (!audioDevice.IsRunning())
+        return;
+
+    const int blockSize = audioDevice.GetLastBlockSize();
+    const int inputCount = audioDevice.GetLastInputCount();
+
+    if ((blockSize <= 0 || blockSize == shownBlockSize) && (inputCount < 0 || inputCount == shownInputCount))
+        return;
+
+    // A notice that comes or goes is posted to the looper, which needs the callback
+    // detached; a figure that merely changed is shown in the status line alone.
+    if (StandingNotice (blockSize, inputCount) != shownNotice)
+        ShowDevice();
+    else if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
+        ShowRunningDeviceStatus (*device);
+}
+
+void MainAudio::BeginLoss()
+{
+    if (deviceLost)
+        return;
+
+    auto& manager = audioDevice.GetDeviceManager();
+    lostSetup = manager.getAudioDeviceSetup();
+    lostDeviceName = lostSetup.outputDeviceName.isNotEmpty() ? lostSetup.outputDeviceName : lostSetup.inputDeviceName;
+
+    if (auto* device = manager.getCurrentAudioDevice())
+        lostDeviceName = device->getName();
+
+    rateBeforeLoss = sampleRate.load();
+    nextReopenMs = NowMs() + reopenIntervalMs;
+    deviceLost = true;
+
+    // A device that reported an error is closed here. One that stopped itself may
+    // still be finishing its stop on its own thread (a JACK device closing after
+    // its server went): it is left alone until the first reopen try replaces it.
+    if (audioDevice.IsRunning())
+        manager.closeAudioDevice();
+
+    ShowDevice (deviceStoppedNotice.ToString());
+}
+
+void MainAudio::TryReopen()
+{
+    nextReopenMs = NowMs() + reopenIntervalMs;
+
+    // The device list is scanned again: a JACK server that came back lists its
+    // clients anew. A failed try changes nothing but the device manager's setup,
+    // whose change message shows the lost device again without a notice.
+    auto& manager = audioDevice.GetDeviceManager();
+    manager.closeAudioDevice();
+
+    if (auto* type = manager.getCurrentDeviceTypeObject())
+        type->scanForDevices();
+
+    manager.setAudioDeviceSetup (lostSetup, false);
+}
+
+void MainAudio::EndLoss()
+{
+    deviceLost = false;
+    auto notice = deviceBackNotice.ToString();
+
+    if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
+    {
+        const double rate = device->getCurrentSampleRate();
+
+        if (rateBeforeLoss != 0 && ToRate (rate) != rateBeforeLoss)
+            notice = backAtRateText.ToString() + " " + KiloHertz (rate) + " " + recordedAtRateText.ToString() + " " +
+                     KiloHertz ((double) rateBeforeLoss) + " " + otherSpeedText.ToString();
+    }
+
+    ShowDevice (notice);
+}
+
+void MainAudio::ShowDevice (const juce::String& eventNotice)
+{
     // With the callback detached no block runs, so the looper's device values and
     // its text ring may be written from here.
     audioDevice.DetachFromDeviceManager();
     AttachMidiInputs (nullptr);
 
-    if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
+    auto* device = deviceLost ? nullptr : audioDevice.GetDeviceManager().getCurrentAudioDevice();
+
+    if (device != nullptr)
     {
-        const int inputLatency = device->getInputLatencyInSamples();
-        const int outputLatency = device->getOutputLatencyInSamples();
-        const int bufferSize = device->getCurrentBufferSizeSamples();
-        const double rate = device->getCurrentSampleRate();
-
-        if (looper != nullptr)
-            looper->SetAudioDevice (&audioDevice, inputLatency, outputLatency, ToRate (rate));
-
-        sampleRate.store (ToRate (rate));
-
-        auto status = device->getName() + "   " + rateLabel.ToString() + " " + juce::String (rate / 1000.0, 1) + "   " +
-                      bufferLabel.ToString() + " " + juce::String (bufferSize) + "   " + inputLatencyLabel.ToString() +
-                      " " + juce::String (inputLatency) + "   " + outputLatencyLabel.ToString() + " " +
-                      juce::String (outputLatency);
-
-        // Larger blocks are played as silence: say so rather than look alive.
-        const bool oversized = bufferSize > maxBlockSize;
-
-        if (oversized)
-            status << "   " << oversizedBlocksNotice.ToString();
-
-        if (hostView != nullptr)
-            hostView->SetDeviceStatus (status);
-
-        PostToLooper (oversized ? oversizedBlocksNotice.ToString() : juce::String());
-        AttachMidiInputs (&audioDevice.GetDeviceManager());
+        ShowRunningDevice (*device, eventNotice);
     }
     else
     {
@@ -168,13 +263,69 @@ void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 
         sampleRate.store (0);
 
-        if (hostView != nullptr)
-            hostView->SetDeviceStatus (noDeviceNotice.ToString());
+        // While a lost device is tried again, only the loss itself is announced.
+        const auto status =
+            deviceLost ? lostDeviceName + "   " + deviceStoppedStatus.ToString() : noDeviceNotice.ToString();
 
-        PostToLooper (noDeviceNotice.ToString());
+        if (hostView != nullptr)
+            hostView->SetDeviceStatus (status);
+
+        if (!deviceLost)
+            PostToLooper (noDeviceNotice.ToString());
+        else if (eventNotice.isNotEmpty())
+            PostToLooper (eventNotice);
     }
 
     audioDevice.AttachToDeviceManager();
+}
+
+void MainAudio::ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice)
+{
+    const double rate = device.getCurrentSampleRate();
+
+    if (looper != nullptr)
+        looper->SetAudioDevice (&audioDevice, device.getInputLatencyInSamples(), device.getOutputLatencyInSamples(),
+                                ToRate (rate));
+
+    sampleRate.store (ToRate (rate));
+    ShowRunningDeviceStatus (device);
+    PostToLooper (shownNotice.isNotEmpty() ? shownNotice : eventNotice);
+    AttachMidiInputs (&audioDevice.GetDeviceManager());
+}
+
+void MainAudio::ShowRunningDeviceStatus (juce::AudioIODevice& device)
+{
+    // The blocks that arrive tell the truth when the device's own figures lag
+    // behind (a JACK server's buffer size changed at run time).
+    const int lastBlockSize = audioDevice.GetLastBlockSize();
+    const int lastInputCount = audioDevice.GetLastInputCount();
+    shownBlockSize = lastBlockSize > 0 ? lastBlockSize : device.getCurrentBufferSizeSamples();
+    shownInputCount = lastInputCount >= 0 ? lastInputCount : device.getActiveInputChannels().countNumberOfSetBits();
+    shownNotice = StandingNotice (shownBlockSize, shownInputCount);
+
+    auto status = device.getName() + "   " + rateLabel.ToString() + " " + KiloHertz (device.getCurrentSampleRate()) +
+                  "   " + bufferLabel.ToString() + " " + juce::String (shownBlockSize) + "   " +
+                  inputLatencyLabel.ToString() + " " + juce::String (device.getInputLatencyInSamples()) + "   " +
+                  outputLatencyLabel.ToString() + " " + juce::String (device.getOutputLatencyInSamples());
+
+    if (shownNotice.isNotEmpty())
+        status << "   " << shownNotice;
+
+    if (hostView != nullptr)
+        hostView->SetDeviceStatus (status);
+}
+
+juce::String MainAudio::StandingNotice (int blockSize, int inputCount)
+{
+    // Larger blocks are played as silence, and without inputs nothing is recorded:
+    // say so rather than look alive.
+    if (blockSize > maxBlockSize)
+        return oversizedBlocksNotice.ToString();
+
+    if (inputCount == 0)
+        return noInputsNotice.ToString();
+
+    return {};
 }
 
 //==============================================================================
@@ -221,6 +372,12 @@ void MainAudio::AudioCallback (const float** inputs, float** outputs, int numSam
     if (engineSettings.inputThru.load (std::memory_order_relaxed))
         for (int c = 0; c < juce::jmin (mixerInputs, mixerOutputs); ++c)
             juce::FloatVectorOperations::add (outputs[c], inputs[c], numSamples);
+}
+
+void MainAudio::DiscardQueuedCommands()
+{
+    if (looper != nullptr)
+        looper->DiscardQueuedCommands();
 }
 
 void MainAudio::SetActiveOutputs (int channel, uint32_t outputs)

@@ -31,12 +31,21 @@ struct EngineSettings;
     since the MIDI subsystem is built after the engine). The meter lists and the
     client registration change only while the device is closed.
 
+    A device that stops or fails without being asked is lost: the host closes it,
+    says so in the status and message lines, and on the main view's tick tries to
+    open the same setup again every reopenIntervalMs, quietly, until it runs
+    again (or another device is chosen); the looper, its loops and the MIDI
+    bindings stay as they are meanwhile. The tick also follows the size and the
+    input count of the blocks that actually arrive, so that blocks too large to
+    play and a device without inputs are shown while they last.
+
     It is also the looper's link to the mixer (bus selection and to-main).
 */
 class MainAudio : public AudioCallbackClient, public juce::ChangeListener, public LooperMixerLink
 {
 public:
     static constexpr int maxBlockSize = 4096;
+    static constexpr int reopenIntervalMs = 2000;
 
     /** engineSettings must outlive the host; the two settings pointers may be null. */
     MainAudio (juce::PropertySet* userSettings, juce::ApplicationProperties* settings,
@@ -57,8 +66,16 @@ public:
     /** Opens the device; on failure shows the error and posts a notice to the looper. */
     void Start();
 
-    /** Closes the device, saving its state. */
+    /** Closes the device, saving its state; a lost device is no longer reopened. */
     void Stop();
+
+    /** Message thread, on every tick of the main view: notices a lost device, tries
+        to reopen it when its time has come, and shows changes of the block size and
+        input count of the running device. */
+    void GuiTimerTick();
+
+    /** The device stopped without being asked and has not run since. */
+    bool IsDeviceLost() const noexcept { return deviceLost; }
 
     void AddInputMeter (LevelMeterState* meter) { inputMeters.add (meter); }
     void RemoveInputMeter (LevelMeterState* meter) { inputMeters.removeFirstMatchingValue (meter); }
@@ -83,6 +100,7 @@ public:
 
     //==============================================================================
     void AudioCallback (const float** inputs, float** outputs, int numSamples, const AudioTimeInfo* info) override;
+    void DiscardQueuedCommands() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // LooperMixerLink, audio thread.
@@ -93,6 +111,13 @@ public:
 private:
     void AttachMidiInputs (juce::AudioDeviceManager* manager);
     void PostToLooper (const juce::String& text);
+    void ShowDevice (const juce::String& eventNotice = {});
+    void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
+    void ShowRunningDeviceStatus (juce::AudioIODevice& device);
+    static juce::String StandingNotice (int blockSize, int inputCount);
+    void BeginLoss();
+    void EndLoss();
+    void TryReopen();
 
     const EngineSettings& engineSettings;
     AudioDevice audioDevice;
@@ -104,6 +129,18 @@ private:
     juce::Array<LevelMeterState*> inputMeters, loopChannelMeters, outputMeters;
     std::atomic<uint32_t> sampleRate { 0 };
     int mixerInputs = 0, mixerOutputs = 0;
+
+    // The lost device (message thread only).
+    bool deviceLost = false;
+    juce::AudioDeviceManager::AudioDeviceSetup lostSetup;
+    juce::String lostDeviceName;
+    uint32_t rateBeforeLoss = 0;
+    int64_t nextReopenMs = 0;
+
+    // What the status line shows of the running device's blocks, and its notice.
+    int shownBlockSize = 0, shownInputCount = -1;
+    juce::String shownNotice;
+
     int numInputs = 0, numLoopChannels = 0, numBuses = 0;
     bool stereo = false;
 

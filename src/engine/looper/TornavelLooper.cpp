@@ -98,6 +98,13 @@ TornavelLooper::Command* TornavelLooper::PopNextCommand()
 
 bool TornavelLooper::PostCommand (const Command& command) { return PushCommand (command); }
 
+void TornavelLooper::DiscardQueuedCommands()
+{
+    while (PopNextCommand() != nullptr)
+    {
+    }
+}
+
 bool TornavelLooper::PostPunchInOut (int input, int inputChannels, int cursor, uint32_t timeLow, uint32_t timeHigh)
 {
     return PushCommand ({ CommandPunchInOut, input, inputChannels, cursor, timeLow, timeHigh });

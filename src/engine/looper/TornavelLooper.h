@@ -208,6 +208,10 @@ public:
     /** Audio thread: the mix-reset button's action; pushes notification 2015. */
     void PostResetMix();
 
+    /** Audio thread, before the first block after a time without blocks: drops the
+        commands still waiting in both command rings, unexecuted. */
+    void DiscardQueuedCommands();
+
     /** Posts a zero-terminated UTF-8 text. A text of more than 1022 characters is
         dropped; a longer byte sequence is cut at a character boundary so that the
         record keeps its last byte zero. Copies straight into the record: no

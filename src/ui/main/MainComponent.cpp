@@ -327,6 +327,7 @@ void MainComponent::GuiTimerCallback (const juce::Time& now, int)
     if (tickCount++ % 10 == 0)
         performanceLabel->setText (line, juce::sendNotification);
 
+    audioHost.GuiTimerTick();
     midiActivity->Update (now);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
 #include "engine/looper/TornavelLooper.h"
+#include "engine/loops/Part.h"
 #include "support/DataPoolFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,18 +116,28 @@ private:
 };
 
 /** A JACK server of our own, started when jackd is installed and stopped with
-    SIGTERM so that it removes its shared memory. */
+    SIGTERM so that it removes its shared memory. It can be stopped and started
+    again under the same name. */
 class PrivateJackServer
 {
 public:
-    PrivateJackServer()
+    PrivateJackServer() : name ("tornavel-audio-test-" + std::to_string (getpid()))
     {
-        const auto name = "tornavel-audio-test-" + std::to_string (getpid());
         setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         jack_set_error_function ([] (const char*) {});
         jack_set_info_function ([] (const char*) {});
+        Start();
+    }
 
+    ~PrivateJackServer()
+    {
+        Stop();
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    void Start()
+    {
         const char* args[] = { "jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
@@ -153,7 +166,7 @@ public:
         }
     }
 
-    ~PrivateJackServer()
+    void Stop()
     {
         if (pid > 0)
         {
@@ -161,12 +174,14 @@ public:
             waitpid (pid, nullptr, 0);
         }
 
-        unsetenv ("JACK_DEFAULT_SERVER");
+        pid = 0;
+        running = false;
     }
 
     bool IsRunning() const { return running; }
 
 private:
+    const std::string name;
     pid_t pid = 0;
     bool running = false;
 };
@@ -325,6 +340,104 @@ void ALoopPlaysBackThroughTheHost()
     ASSERT_GE (periods, 50u);
     EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude * gain), periods * 7 / 10);
 }
+/** Runs the message loop and the main view's tick until done() or the time is up. */
+bool TickUntil (MainAudio& host, int timeoutMs, const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        host.GuiTimerTick();
+
+        if (done())
+            return true;
+    }
+
+    return false;
+}
+
+/** The server stops and starts again: the host reopens its device by itself and
+    the loop recorded before plays on. */
+void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
+{
+    auto probe = std::make_unique<Probe>();
+    ASSERT_TRUE (probe->Open());
+
+    Testing::ScopedDataPool pool (32u << 20);
+    ASSERT_TRUE (PanTable::CreateInstance());
+    ASSERT_TRUE (VolumeTable::CreateInstance());
+    ASSERT_TRUE (BalanceTable::CreateInstance());
+    const float gain = VolumeTable::GetInstance()[127] * PanTable::GetInstance()[64];
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::PropertySet userSettings;
+    const auto state = ProbeDeviceState();
+    userSettings.setValue (AudioDevice::GetDeviceStateKey(), &state);
+    EngineSettings settings;
+    settings.latencyCompensationMs = 0;
+
+    std::vector<float> captured;
+    int64_t backAfterMs = -1;
+    {
+        MainAudio host (&userSettings, nullptr, settings);
+        host.CreateLooper (2, false, 8, 1);
+        host.Start();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (host.GetAudioDevice().IsRunning());
+
+        auto waitMs = [] (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); };
+        auto now = [] { return (uint32_t) NowMs(); };
+        auto* looper = host.GetLooper();
+
+        waitMs (200);
+        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
+        waitMs (400);
+        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
+        waitMs (200);
+        ASSERT_TRUE (looper->GetCurrentPart().HasMainLoopFinished());
+
+        probe.reset();
+        jack.Stop();
+        ASSERT_TRUE (TickUntil (host, 5000, [&] { return host.IsDeviceLost(); }));
+        EXPECT_FALSE (host.GetAudioDevice().IsRunning());
+
+        // REC pressed while the server is away.
+        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
+
+        jack.Start();
+        ASSERT_TRUE (jack.IsRunning());
+        probe = std::make_unique<Probe>();
+        probe->SetPlaying (false);
+        ASSERT_TRUE (probe->Open());
+
+        const auto restarted = NowMs();
+        ASSERT_TRUE (
+            TickUntil (host, 10000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
+        backAfterMs = NowMs() - restarted;
+
+        // The program's ports are connected to the probe again once the device runs.
+        waitMs (300);
+        const size_t from = probe->Captured().size();
+        waitMs (600);
+        captured = probe->Captured();
+        captured.erase (captured.begin(), captured.begin() + (long) from);
+        EXPECT_FALSE (looper->GetCurrentPart().GetRecordingTable().IsRecording());
+        host.Stop();
+        host.DestroyLooper();
+    }
+
+    probe.reset();
+    BalanceTable::DestroyInstance();
+    VolumeTable::DestroyInstance();
+    PanTable::DestroyInstance();
+
+    // Reopened within two tries of the restart.
+    EXPECT_LE (backAfterMs, 2 * MainAudio::reopenIntervalMs + 1000);
+
+    const size_t periods = captured.size() / 256;
+    ASSERT_GE (periods, 50u);
+    EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude * gain), periods * 7 / 10);
+}
+
 // One test with one private server: servers started side by side by test processes
 // running in parallel disturb each other.
 TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgram)
@@ -342,6 +455,11 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
     {
         SCOPED_TRACE ("a loop plays back through the host");
         ALoopPlaysBackThroughTheHost();
+    }
+
+    {
+        SCOPED_TRACE ("the server restarts and the loop plays on");
+        ALoopPlaysOnAfterTheServerRestarts (jack);
     }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace Work
 {
@@ -327,6 +328,114 @@ TEST_F (AudioDeviceTests, ALostDeviceLeavesTheLastNominalRateAndNoDevice)
     EXPECT_EQ (client.calls, 2);
     EXPECT_EQ (client.lastInfo.device, nullptr);
     EXPECT_EQ (client.lastInfo.sampleRate, 48000.0f);
+}
+
+/** Presses queued for the next block, as a widget's command object holds them. */
+struct PressClient : public PreAudioCallbackClient
+{
+    void PreAudioCallback() override { executed += std::exchange (queued, 0); }
+    void DiscardQueuedCommands() override { dropped += std::exchange (queued, 0); }
+
+    int queued = 0, executed = 0, dropped = 0;
+};
+
+TEST_F (AudioDeviceTests, PressesQueuedWhileNoBlockRanAreDroppedAndOthersExecuted)
+{
+    PressClient presses;
+    device.AddPreAudioCallbackClient (&presses);
+    presses.queued = 1;
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    auto* manual = manualType->GetDevice();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> between; // runs after the press, before the block
+        bool executed;
+    };
+
+    const Case cases[] = {
+        { "the first block after the device started", [] {}, false },
+        { "a plain block", [] {}, true },
+        { "after the callback left and rejoined the running device",
+          [&]
+          {
+              device.DetachFromDeviceManager();
+              device.AttachToDeviceManager();
+          },
+          true },
+        { "after blocks too large to run", [&] { manual->Pump (4097); }, false },
+        { "after a held-out block",
+          [&]
+          {
+              device.Disable();
+              manual->Pump (64);
+              device.Enable();
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int executed = presses.executed, dropped = presses.dropped;
+        presses.queued = 1;
+        c.between();
+        ASSERT_TRUE (manual->Pump (64));
+        EXPECT_EQ (presses.executed - executed, c.executed ? 1 : 0);
+        EXPECT_EQ (presses.dropped - dropped, c.executed ? 0 : 1);
+    }
+
+    device.Close();
+    device.RemovePreAudioCallbackClient (&presses);
+}
+
+TEST_F (AudioDeviceTests, OnlyStopsAndErrorsNobodyAskedForAreReportedAsLosses)
+{
+    OpenWithClient();
+    EXPECT_TRUE (device.IsRunning());
+    EXPECT_FALSE (device.TakeLossReport());
+
+    // Leaving and rejoining the running device, as the host does on every change.
+    device.DetachFromDeviceManager();
+    device.AttachToDeviceManager();
+    EXPECT_TRUE (device.IsRunning());
+    EXPECT_FALSE (device.TakeLossReport());
+
+    // The device reports an error and runs on.
+    manualType->GetDevice()->SimulateError ("device error");
+    EXPECT_TRUE (device.TakeLossReport());
+    EXPECT_FALSE (device.TakeLossReport());
+    EXPECT_TRUE (device.IsRunning());
+
+    // The device closes itself from a thread of its own, as a JACK device does.
+    manualType->GetDevice()->SimulateShutdown();
+    EXPECT_FALSE (device.IsRunning());
+    EXPECT_TRUE (device.TakeLossReport());
+
+    // Opening and closing on the message thread are asked for.
+    device.Close();
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    EXPECT_TRUE (device.IsRunning());
+    device.Close();
+    EXPECT_FALSE (device.IsRunning());
+    EXPECT_FALSE (device.TakeLossReport());
+}
+
+TEST_F (AudioDeviceTests, TheLastBlocksSizeAndInputCountAreKeptUntilTheNextStart)
+{
+    OpenWithClient();
+    EXPECT_EQ (device.GetLastBlockSize(), 0);
+    EXPECT_EQ (device.GetLastInputCount(), -1);
+
+    Call (1, 2, 8192);
+    EXPECT_EQ (device.GetLastBlockSize(), 8192);
+    EXPECT_EQ (device.GetLastInputCount(), 1);
+
+    device.Close();
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    EXPECT_EQ (device.GetLastBlockSize(), 0);
+    EXPECT_EQ (device.GetLastInputCount(), -1);
 }
 
 TEST (AudioDeviceWithoutDevice, NoClientRunsBeforeTheDeviceIsOpened)

@@ -5,12 +5,14 @@
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
 #include "engine/looper/TornavelLooper.h"
+#include "engine/loops/Part.h"
 #include "support/DataPoolFixture.h"
 #include "support/ManualAudioDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Work
@@ -332,6 +334,294 @@ TEST_F (FailingHostTests, OpenFailureShowsTheErrorOnceAndPostsOneNotice)
     EXPECT_EQ (view.errors[0].second, ManualDeviceSpec().openError);
     EXPECT_EQ (Texts(), std::vector<std::string> { "No sound: the audio device could not be opened" });
     EXPECT_TRUE (manualType->GetDevice() == nullptr || !manualType->GetDevice()->isPlaying());
+}
+
+//==============================================================================
+/** A widget's command object reduced to one queued REC press, as the transport's
+    or a strip's buttons queue them for the next block. */
+struct RecPress : public PreAudioCallbackClient
+{
+    void PreAudioCallback() override
+    {
+        if (std::exchange (queued, false))
+            if (auto* looper = TornavelLooper::GetInstance())
+                looper->PostPunchInOut (0, 1, 0, 0, 0);
+    }
+
+    void DiscardQueuedCommands() override { queued = false; }
+
+    bool queued = false;
+};
+
+const std::string stoppedNotice = "The audio device stopped: recording and playback resume when it is back";
+const std::string stoppedStatus = "Manual device   stopped, not running: trying to open it again";
+const std::string backNotice = "The audio device is back: recording and playback go on";
+const std::string runningStatus = "Manual device   kHz: 48.0   buffer: 480   in latency: 0   out latency: 0";
+
+enum class Loss
+{
+    shutdown, ///< the device closes itself from another thread (a JACK server that went)
+    error     ///< the device reports an error
+};
+
+/** A host whose device gets lost; every output sample played is kept. */
+class LostDeviceTests : public MainAudioTests
+{
+protected:
+    void SetUp() override
+    {
+        MainAudioTests::SetUp();
+        host.GetAudioDevice().AddPreAudioCallbackClient (&recPress);
+    }
+
+    void TearDown() override
+    {
+        host.Stop();
+        host.GetAudioDevice().RemovePreAudioCallbackClient (&recPress);
+        MainAudioTests::TearDown();
+    }
+
+    /** One block of 480 samples; input 0 plays a ramp that does not repeat within a loop. */
+    void PumpBlock (bool inputOn)
+    {
+        std::vector<float> in0 (480, 0.0f);
+
+        if (inputOn)
+            for (auto& x : in0)
+                x = 0.001f * (float) (rampIndex++ % 997) - 0.4f;
+
+        fakeNow += 10;
+        auto* device = manualType->GetDevice();
+        ASSERT_NE (device, nullptr);
+        ASSERT_TRUE (device->Pump (480, { in0, std::vector<float> (480, 0.0f) }));
+        played.insert (played.end(), device->GetOutput (0).begin(), device->GetOutput (0).end());
+    }
+
+    /** A main loop of 40 blocks, then 100 blocks of its playback (two and a half turns). */
+    void RecordLoop()
+    {
+        host.Start();
+        DispatchMessages();
+        Texts();
+
+        for (int b = 0; b < 10; ++b)
+            PumpBlock (false);
+
+        ASSERT_TRUE (host.GetLooper()->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));
+
+        for (int b = 0; b < 40; ++b)
+            PumpBlock (true);
+
+        ASSERT_TRUE (host.GetLooper()->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));
+
+        for (int b = 0; b < 100; ++b)
+            PumpBlock (false);
+
+        ASSERT_TRUE (host.GetLooper()->IsPlaying());
+        Texts();
+        partLength = host.GetLooper()->GetCurrentPart().GetPartLength();
+        ASSERT_GT (partLength, 0u);
+        ASSERT_LT (partLength, 100u * 480u / 2u);
+    }
+
+    void Lose (Loss loss)
+    {
+        auto* device = manualType->GetDevice();
+
+        if (loss == Loss::shutdown)
+            device->SimulateShutdown();
+        else
+            device->SimulateError ("The device reports an error");
+
+        DispatchMessages();
+        host.GuiTimerTick();
+    }
+
+    /** Lets the reopen time come and ticks once; returns the devices made meanwhile. */
+    int TickAfter (int ms)
+    {
+        const int made = manualType->GetDevicesMade();
+        fakeNow += ms;
+        host.GuiTimerTick();
+        DispatchMessages();
+        return manualType->GetDevicesMade() - made;
+    }
+
+    void SetAvailable (bool available)
+    {
+        ManualDeviceSpec spec = Specs().front();
+        spec.failOnOpen = !available;
+        spec.sampleRate = rateOnReturn;
+        manualType->SetSpec (spec);
+    }
+
+    RecPress recPress;
+    std::vector<float> played;
+    uint32_t rampIndex = 0, partLength = 0;
+    double rateOnReturn = 48000.0;
+};
+
+class LossKindTests : public LostDeviceTests, public ::testing::WithParamInterface<Loss>
+{
+};
+
+TEST_P (LossKindTests, TheLossIsShownPressesMeanwhileAreDroppedAndTheLoopPlaysOnIdenticallyWhenTheDeviceIsBack)
+{
+    RecordLoop();
+    const size_t playedBeforeLoss = played.size();
+    const auto setupBeforeLoss = host.GetAudioDevice().GetDeviceManager().getAudioDeviceSetup();
+
+    Lose (GetParam());
+    EXPECT_TRUE (host.IsDeviceLost());
+    EXPECT_TRUE (manualType->GetDevice() == nullptr || !manualType->GetDevice()->isOpen());
+    EXPECT_EQ (view.statuses.back(), juce::String (stoppedStatus));
+    EXPECT_EQ (Texts(), std::vector<std::string> { stoppedNotice });
+    EXPECT_EQ (attached.back(), nullptr);
+
+    // The device is not there yet: one quiet try every two seconds.
+    SetAvailable (false);
+    EXPECT_EQ (TickAfter (1990), 0);
+    EXPECT_EQ (TickAfter (10), 1);
+    EXPECT_EQ (TickAfter (1000), 0);
+    EXPECT_EQ (TickAfter (1000), 1);
+    EXPECT_TRUE (host.IsDeviceLost());
+    EXPECT_EQ (view.statuses.back(), juce::String (stoppedStatus));
+    EXPECT_TRUE (Texts().empty());
+    EXPECT_TRUE (view.errors.empty());
+
+    // REC pressed meanwhile by key and by button.
+    ASSERT_TRUE (host.GetLooper()->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));
+    recPress.queued = true;
+
+    SetAvailable (true);
+    EXPECT_EQ (TickAfter (2000), 1);
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
+    EXPECT_EQ (attached.back(), &host.GetAudioDevice().GetDeviceManager());
+    EXPECT_TRUE (host.GetAudioDevice().GetDeviceManager().getAudioDeviceSetup() == setupBeforeLoss);
+
+    for (int b = 0; b < 60; ++b)
+        PumpBlock (false);
+
+    // Neither press started a recording, and the loop goes on where it stopped: the
+    // samples played are those of one part length before.
+    EXPECT_FALSE (host.GetLooper()->GetCurrentPart().GetRecordingTable().IsRecording());
+    size_t sounding = 0;
+
+    for (size_t i = playedBeforeLoss; i < played.size(); ++i)
+    {
+        ASSERT_EQ (played[i], played[i - partLength]) << "sample " << i - playedBeforeLoss << " after the loss";
+        sounding += played[i] != 0.0f ? 1 : 0;
+    }
+
+    EXPECT_GT (sounding, (played.size() - playedBeforeLoss) / 2);
+
+    // A press while the device runs is carried out as always.
+    recPress.queued = true;
+    PumpBlock (false);
+    PumpBlock (false);
+    EXPECT_TRUE (host.GetLooper()->GetCurrentPart().GetRecordingTable().IsRecording());
+}
+
+INSTANTIATE_TEST_SUITE_P (Losses, LossKindTests, ::testing::Values (Loss::shutdown, Loss::error));
+
+TEST_F (LostDeviceTests, ADeviceBackAtAnotherRateSaysSo)
+{
+    RecordLoop();
+    Lose (Loss::shutdown);
+    rateOnReturn = 44100.0;
+    SetAvailable (true);
+    EXPECT_EQ (TickAfter (2000), 1);
+
+    EXPECT_EQ (host.GetSampleRate(), 44100u);
+    EXPECT_EQ (Texts().back(), "The audio device is back at 44.1 kHz; the loops were recorded at 48.0 kHz and play "
+                               "at another speed");
+}
+
+TEST_F (LostDeviceTests, AnotherDeviceChosenMeanwhileEndsTheLossAndStopEndsTheTries)
+{
+    RecordLoop();
+    Lose (Loss::error);
+    SetAvailable (true);
+
+    // As the options' device selector does, on the message thread.
+    auto& manager = host.GetAudioDevice().GetDeviceManager();
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = setup.inputDeviceName = "Manual device";
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+    DispatchMessages();
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_EQ (Texts().back(), backNotice);
+    EXPECT_EQ (TickAfter (5000), 0);
+
+    Lose (Loss::shutdown);
+    ASSERT_TRUE (host.IsDeviceLost());
+    host.Stop();
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_EQ (TickAfter (5000), 0);
+}
+
+TEST_F (LostDeviceTests, OversizedBlocksAtRunTimeAreShownWhileTheyLastAndPressesMeanwhileDropped)
+{
+    host.Start();
+    DispatchMessages();
+    Texts();
+
+    PumpBlock (false);
+    host.GuiTimerTick();
+    const auto statusCount = view.statuses.size();
+    EXPECT_TRUE (Texts().empty());
+
+    // Another size that still plays: the status line follows, the message line is left alone.
+    fakeNow += 10;
+    ASSERT_TRUE (manualType->GetDevice()->Pump (512));
+    host.GuiTimerTick();
+    host.GuiTimerTick();
+    EXPECT_EQ (view.statuses.back(),
+               juce::String ("Manual device   kHz: 48.0   buffer: 512   in latency: 0   out latency: 0"));
+    EXPECT_EQ (view.statuses.size(), statusCount + 1);
+    EXPECT_TRUE (Texts().empty());
+
+    const auto notice = std::string ("Silent: choose an audio buffer of 4096 samples or less");
+    fakeNow += 10;
+    ASSERT_TRUE (manualType->GetDevice()->Pump (8192));
+    recPress.queued = true;
+    host.GuiTimerTick();
+    EXPECT_EQ (view.statuses.back(),
+               juce::String ("Manual device   kHz: 48.0   buffer: 8192   in latency: 0   out latency: 0   " + notice));
+    EXPECT_EQ (Texts(), std::vector<std::string> { notice });
+
+    // Back to 480: the press made meanwhile is dropped and the notice goes.
+    PumpBlock (false);
+    host.GuiTimerTick();
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    EXPECT_EQ (view.statuses.size(), statusCount + 3);
+    EXPECT_EQ (Texts(), std::vector<std::string> { "" });
+    PumpBlock (false);
+    EXPECT_FALSE (host.GetLooper()->GetCurrentPart().IsMainLoopRecording());
+}
+
+class NoInputDeviceTests : public MainAudioTests
+{
+protected:
+    std::vector<ManualDeviceSpec> Specs() const override
+    {
+        ManualDeviceSpec spec;
+        spec.numInputs = 0;
+        spec.bufferSize = 480;
+        return { spec };
+    }
+};
+
+TEST_F (NoInputDeviceTests, ADeviceWithoutInputsSaysThatNothingCanBeRecorded)
+{
+    host.Start();
+    DispatchMessages();
+
+    const auto notice = std::string ("Nothing can be recorded: the audio device has no input channel");
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus + "   " + notice));
+    EXPECT_EQ (Texts(), std::vector<std::string> { notice });
 }
 
 TEST_F (MainAudioTests, TheMixerLinkRoutesBusSelectionAndNeverMutesTheMainBus)

@@ -47,6 +47,9 @@ public:
         manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
         EXPECT_EQ (device.Open (2, 2, 4096, false), juce::String());
+
+        // A running device: its first block, which drops what was queued before it, is past.
+        RunBlock();
     }
 
     ~OpenedAudioDevice() { device.Close(); }
