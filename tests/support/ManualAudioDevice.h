@@ -110,7 +110,7 @@ public:
     /** Removes a device from the list and tells the listeners, as when hardware goes. */
     void RemoveDevice (const juce::String& name);
 
-    /** Replaces the spec of the listed device with the same name; devices made from
+    /** Replaces the description of the listed device with the same name; devices made from
         now on follow it (failOnOpen stands for a device that is not there). */
     void SetSpec (const ManualDeviceSpec& spec);
 
