@@ -10,7 +10,7 @@ using namespace Work;
 
 TEST (LooperTexts, EveryTextUnscramblesToReadableAscii)
 {
-    for (int t = 0; t <= (int) LooperText::NothingToErase; ++t)
+    for (int t = 0; t <= (int) LooperText::AudioMemoryFull; ++t)
     {
         char text[looperTextCapacity];
         std::memset (text, 0x7F, sizeof (text));
