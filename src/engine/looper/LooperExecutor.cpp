@@ -347,7 +347,13 @@ int32_t TornavelLooper::StartStop (const Command& command)
 
     if (!IsRecording())
     {
-        fadeOut = true;
+        // A recording stopped just before may still be taking its last samples: the
+        // fade-out then waits for them.
+        if (currentPart->IsFinishingRecording())
+            PushPending (PendingFadeOut);
+        else
+            fadeOut = true;
+
         PushPending (PendingStopTransport);
         return 0;
     }
