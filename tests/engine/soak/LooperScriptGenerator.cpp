@@ -222,6 +222,13 @@ private:
 
         Line (line.str());
         ++script.posts;
+
+        // A reset needs its confirmation straight after it.
+        if (chosen->name == std::string ("ResetLoops") && Chance (0.6))
+        {
+            Line (line.str());
+            ++script.posts;
+        }
     }
 
     void Run (int blocks)

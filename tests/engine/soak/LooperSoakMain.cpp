@@ -2,6 +2,7 @@
 // scenario scripts with the checks on until a budget is spent. The script being run
 // is kept in DIR/looper-soak-current.txt (a crash leaves it there); a failed check
 // copies it to DIR/looper-soak-failure-SEED-INDEX.txt and ends with status 1.
+// looper-soak --seed N --print INDEX prints script INDEX of that seed instead.
 
 #include "engine/scenario/LooperScenario.h"
 #include "engine/soak/LooperScriptGenerator.h"
@@ -28,7 +29,7 @@ protected:
 
 int Usage()
 {
-    std::cerr << "usage: looper-soak [--seed N] [--scripts N] [--seconds S] [--dir DIR]\n";
+    std::cerr << "usage: looper-soak [--seed N] [--scripts N] [--seconds S] [--dir DIR] | [--seed N] --print INDEX\n";
     return 2;
 }
 
@@ -63,6 +64,11 @@ int main (int argc, char** argv)
             seconds = std::strtod (value, nullptr);
         else if (option == "--dir")
             dir = value;
+        else if (option == "--print")
+        {
+            std::cout << Work::Testing::GenerateLooperScript (seed, std::strtoull (value, nullptr, 10)).text;
+            return 0;
+        }
         else
             return Usage();
     }
