@@ -22,6 +22,18 @@ int64_t EventTime (const TornavelLooper::Command& command) noexcept
     return (int64_t) (((uint64_t) command.timeHigh << 32) | command.timeLow);
 }
 
+/** The event's distance from its block, limited to a second either way; any two
+    64-bit times, so the difference is taken without overflow. */
+int64_t EventOffset (int64_t eventTime, int64_t blockTime) noexcept
+{
+    int64_t offset = 0;
+
+    if (__builtin_sub_overflow (eventTime, blockTime, &offset))
+        return eventTime < blockTime ? -maxEventOffsetMs : maxEventOffsetMs;
+
+    return std::clamp (offset, -maxEventOffsetMs, maxEventOffsetMs);
+}
+
 bool IsLoopKind (int kind) noexcept { return kind == 1 || kind == 2; }
 } // namespace
 
@@ -128,7 +140,7 @@ float TornavelLooper::GetBlockRate() const noexcept
 
 int32_t TornavelLooper::ComputeDelay (const Command& command, float rate) const
 {
-    const int64_t offset = std::clamp (EventTime (command) - blockTime, -maxEventOffsetMs, maxEventOffsetMs);
+    const int64_t offset = EventOffset (EventTime (command), blockTime);
     const auto a = (int32_t) ((float) offset * 0.001f * rate);
     const int32_t latencyMs = std::clamp (settings.latencyCompensationMs.load (std::memory_order_relaxed), 0, 1000);
     const int32_t b = latencyMs * (int32_t) GetBlockRate() / 1000;
@@ -182,9 +194,14 @@ void TornavelLooper::PlaceCursorAfterUndoRedo (int kind, bool step)
 int32_t TornavelLooper::PunchInOut (const Command& command)
 {
     const int input = command.arg1, channels = command.arg2, cursor = command.arg3;
+
+    // Each bound is checked before it is used in arithmetic, so no argument can overflow.
+    if (input < 0 || input >= inputCount || (channels != 1 && channels != 2) || !IsValidCursor (cursor))
+        return 1;
+
     const int deviceInput = input * inputMapper.GetWidth();
 
-    if (input < 0 || (channels != 1 && channels != 2) || deviceInput + channels > inputCount || !IsValidCursor (cursor))
+    if (deviceInput + channels > inputCount)
         return 1;
 
     const int deviceChannel = DeviceChannelOfCursor (cursor);
@@ -211,15 +228,15 @@ int32_t TornavelLooper::PunchInOut (const Command& command)
         if (HasRecordingOnChannel (out))
             return Refuse (LooperText::ChannelBusy);
 
+        if (!playing && !IsEmpty())
+            return Refuse (LooperText::StartTransportFirst);
+
+        if (!part.StartLoop (in, out, (uint32_t) channels, (uint32_t) delay, 1, reverse))
+            return Refuse (LooperText::AudioMemoryFull);
+
         if (!playing)
-        {
-            if (!IsEmpty())
-                return Refuse (LooperText::StartTransportFirst);
-
             StartTransport (true);
-        }
 
-        part.StartLoop (in, out, (uint32_t) channels, (uint32_t) delay, 1, reverse);
         WaitFor (delay);
         return 0;
     }
@@ -240,7 +257,9 @@ int32_t TornavelLooper::PunchInOut (const Command& command)
 
     if (!part.HasMainLoopFinished())
     {
-        part.StartMainLoop (in, out, (uint32_t) channels, (uint32_t) delay);
+        if (!part.StartMainLoop (in, out, (uint32_t) channels, (uint32_t) delay))
+            return Refuse (LooperText::AudioMemoryFull);
+
         StartTransport (true);
         WaitFor (delay);
         return 0;
@@ -263,7 +282,9 @@ int32_t TornavelLooper::PunchInOut (const Command& command)
     if (HasRecordingOnChannel (out))
         return Refuse (LooperText::ChannelBusy);
 
-    part.StartLoop (in, out, (uint32_t) channels, (uint32_t) delay, (uint32_t) loopType, reverse);
+    if (!part.StartLoop (in, out, (uint32_t) channels, (uint32_t) delay, (uint32_t) loopType, reverse))
+        return Refuse (LooperText::AudioMemoryFull);
+
     WaitFor (delay);
     return 0;
 }
@@ -326,7 +347,13 @@ int32_t TornavelLooper::StartStop (const Command& command)
 
     if (!IsRecording())
     {
-        fadeOut = true;
+        // A recording stopped just before may still be taking its last samples: the
+        // fade-out then waits for them.
+        if (currentPart->IsFinishingRecording())
+            PushPending (PendingFadeOut);
+        else
+            fadeOut = true;
+
         PushPending (PendingStopTransport);
         return 0;
     }
@@ -423,8 +450,9 @@ int32_t TornavelLooper::HandOverRecording (int cursor, int deviceChannel, int32_
 
     const int target = DeviceChannelOfCursor (cursor);
 
-    if (target >= 0 && target + (int) channels <= loopChannelCount)
-        part.StartLoop (in, (uint32_t) target, channels, (uint32_t) delay, (uint32_t) loopType, reverse);
+    if (target >= 0 && target + (int) channels <= loopChannelCount &&
+        !part.StartLoop (in, (uint32_t) target, channels, (uint32_t) delay, (uint32_t) loopType, reverse))
+        PostText (LooperText::AudioMemoryFull);
 
     WaitFor (delay);
     return 0;
@@ -555,8 +583,12 @@ int32_t TornavelLooper::ResetLoopsRequest()
     if (awaitedCommand == CommandResetLoops)
     {
         // No command may run between the confirmation and the reset that the user
-        // interface carries out in answer: it would be wiped without a trace.
-        PushNotification (NotifyResetLoopsConfirmed);
+        // interface carries out in answer: it would be wiped without a trace. The
+        // reset comes only with the notification, so when the ring is full the
+        // confirmation stays awaited and the next request delivers it.
+        if (!PushNotification (NotifyResetLoopsConfirmed))
+            return 1;
+
         awaitedCommand = 0;
         resetPending = true;
         return 0;

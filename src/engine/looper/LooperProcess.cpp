@@ -23,6 +23,10 @@ int32_t TornavelLooper::Process (const float** inputs, float** loopOutputs, int3
 
     RunPendingOperations (info);
     currentPart->Process (inputs, loopOutputs, playing ? (uint32_t) numSamples : 0, reverse);
+
+    if (currentPart->TakeMemoryShortages() > 0)
+        PostText (LooperText::AudioMemoryFull);
+
     PublishSnapshot();
 
     if (fadeOut)
@@ -123,6 +127,15 @@ bool TornavelLooper::RunPendingOperation (PendingOperation& operation, bool& sta
             return true;
 
         case PendingFadeOut:
+            // A stopped recording may still need its last samples and closing fade
+            // (the main loop also its padding to a whole length), whatever the block
+            // size; the transport fades out only once they are in.
+            if (currentPart->IsFinishingRecording())
+            {
+                stays = true;
+                return false;
+            }
+
             fadeOut = true;
             return false;
 

@@ -39,6 +39,7 @@ constexpr auto divisionWhileRecording = ScrambleText<46> ("Stop recording to cha
 constexpr auto divisionWithoutMain = ScrambleText<56> ("Record a main loop before choosing a loop division");
 constexpr auto eraseWhileRecording = ScrambleText<37> ("Stop recording to erase a channel");
 constexpr auto nothingToErase = ScrambleText<16> ("Nothing to erase");
+constexpr auto audioMemoryFull = ScrambleText<56> ("The audio memory is full: recordings lose their audio");
 } // namespace
 
 void GetLooperText (LooperText text, char (&destination)[looperTextCapacity]) noexcept
@@ -95,6 +96,8 @@ void GetLooperText (LooperText text, char (&destination)[looperTextCapacity]) no
             return Load (eraseWhileRecording, destination);
         case LooperText::NothingToErase:
             return Load (nothingToErase, destination);
+        case LooperText::AudioMemoryFull:
+            return Load (audioMemoryFull, destination);
     }
 
     destination[0] = 0;

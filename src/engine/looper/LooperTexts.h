@@ -32,6 +32,7 @@ enum class LooperText
     DivisionWithoutMainLoop,
     EraseWhileRecording,
     NothingToErase,
+    AudioMemoryFull,
 };
 
 /** Room for the longest looper text and its terminator. */

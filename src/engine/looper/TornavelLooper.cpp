@@ -157,9 +157,9 @@ bool TornavelLooper::PostSetMidiClockSync (int flag) { return PushCommand ({ Com
 bool TornavelLooper::PostEraseChannel (int cursor) { return PushCommand ({ CommandEraseChannel, cursor }); }
 
 //==============================================================================
-void TornavelLooper::PushNotification (int32_t code, int32_t value1, int32_t value2)
+bool TornavelLooper::PushNotification (int32_t code, int32_t value1, int32_t value2)
 {
-    notificationRing.RegisterCommandDontWorryAboutLostOnes ({ code, value1, value2 });
+    return notificationRing.RegisterCommandDontWorryAboutLostOnes ({ code, value1, value2 });
 }
 
 void TornavelLooper::PostResetMix() { PushNotification (NotifyResetMix); }

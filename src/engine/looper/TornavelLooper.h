@@ -278,7 +278,7 @@ private:
     //==============================================================================
     bool PushCommand (const Command& command);
     Command* PopNextCommand();
-    void PushNotification (int32_t code, int32_t value1 = 0, int32_t value2 = 0);
+    bool PushNotification (int32_t code, int32_t value1 = 0, int32_t value2 = 0);
     void PostText (LooperText text);
     void PostEmptyText();
 

@@ -42,7 +42,23 @@ void BaseLoop::StartRecording (uint32_t startDelay) noexcept
     endPlanned = fading = false;
     delay = startDelay;
     remaining = fadeLeft = 0;
+    memoryShortage = 0;
     recordRamp.StartFadeIn();
+}
+
+bool BaseLoop::TakeMemoryShortage() noexcept
+{
+    if (memoryShortage != 1)
+        return false;
+
+    memoryShortage = 2;
+    return true;
+}
+
+void BaseLoop::NoteStored (const AudioBlock* stored, bool rampWasSilent) noexcept
+{
+    if (!rampWasSilent && (stored == nullptr || !stored->HoldsData()) && memoryShortage == 0)
+        memoryShortage = 1;
 }
 
 bool BaseLoop::PlanStop (uint32_t stopDelay) noexcept
@@ -89,7 +105,11 @@ void BaseLoop::AppendRecorded (const float* const* inputs, uint32_t offset, uint
     BlockSpan span;
     span.Set (inputs + input, offset, count, 0, GetChannels());
 
-    if (auto* appended = AudioBlock::Append (chain, span, &recordRamp))
+    const bool silent = recordRamp.IsSilent();
+    auto* appended = AudioBlock::Append (chain, span, &recordRamp);
+    NoteStored (appended, silent);
+
+    if (appended != nullptr)
         chain = appended;
 }
 

@@ -52,6 +52,10 @@ public:
 
     void StartRecording (uint32_t delay) noexcept;
 
+    /** True once per recording, at the first call after the pool had no room for
+        some of its samples (they are dropped; the loop stays usable). */
+    bool TakeMemoryShortage() noexcept;
+
     const AudioBlock* GetChain() const noexcept { return chain; }
     const DeclickRamp& GetRecordRamp() const noexcept { return recordRamp; }
     const DeclickRamp& GetPlayRamp() const noexcept { return playRamp; }
@@ -149,6 +153,10 @@ protected:
         return loop;
     }
 
+    /** Notes a store that should have left data in the block it returned (the
+        ramp was not silent) but did not: the pool had no room. */
+    void NoteStored (const AudioBlock* stored, bool rampWasSilent) noexcept;
+
     /** Appends input samples to the chain (main and non-rhythmical loops). */
     void AppendRecorded (const float* const* inputs, uint32_t offset, uint32_t count) noexcept;
 
@@ -168,6 +176,8 @@ protected:
     bool recording = false;
     bool endPlanned = false;
     bool fading = false;
+    // 1 once this recording lost samples for lack of memory, 2 once that was taken
+    uint8_t memoryShortage = 0;
 
 private:
     void Finish() noexcept;

@@ -105,20 +105,22 @@ void Part::Clear()
 
     position = previousPosition = 0;
     multiplier = step = 1;
+    memoryShortages = 0;
 }
 
-void Part::StartMainLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay)
+bool Part::StartMainLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay)
 {
     if (mainLoop != nullptr)
-        return;
+        return false;
 
     mainLoop = MainLoop::Create (input, channel, channels);
 
     if (mainLoop == nullptr)
-        return;
+        return false;
 
     mainLoop->StartRecording (delay);
     table.Add (input, channel, mainLoop->GetChannels());
+    return true;
 }
 
 void Part::StopMainLoopRecording (uint32_t delay)
@@ -141,23 +143,23 @@ void Part::DiscardMainLoop() noexcept
     position = previousPosition = 0;
 }
 
-void Part::StartLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay, uint32_t type, bool reverse)
+bool Part::StartLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay, uint32_t type, bool reverse)
 {
     if (type == 1)
     {
         auto* loop = NonRhythmicalLoop::Create (input, channel, channels, reverse);
 
         if (loop == nullptr)
-            return;
+            return false;
 
         loop->StartRecording (delay);
         table.Add (input, channel, loop->GetChannels());
         Append (freeLoops, loop);
-        return;
+        return true;
     }
 
     if (type > 8 || !HasMainLoopFinished())
-        return;
+        return false;
 
     const uint64_t main = mainLoop->GetLength();
     const uint64_t whole = main * multiplier;
@@ -165,16 +167,17 @@ void Part::StartLoop (uint32_t input, uint32_t channel, uint32_t channels, uint3
     const uint64_t length = lengths[type];
 
     if (length == 0 || length > UINT32_MAX)
-        return;
+        return false;
 
     auto* loop = SecondaryLoop::Create (input, channel, channels, (uint32_t) length);
 
     if (loop == nullptr)
-        return;
+        return false;
 
     loop->StartRecording (delay);
     table.Add (input, channel, loop->GetChannels());
     Append (secondaryLoops, loop);
+    return true;
 }
 
 void Part::StopRecording (uint32_t input, uint32_t channel, uint32_t delay)
@@ -278,6 +281,29 @@ bool Part::IsMainLoopRecording() const noexcept { return mainLoop != nullptr && 
 
 bool Part::IsRecordingLoops() const noexcept { return table.IsRecording() && !IsMainLoopRecording(); }
 
+bool Part::IsFinishingRecording() const noexcept
+{
+    if (mainLoop != nullptr && mainLoop->IsRecording() && mainLoop->IsEndPlanned())
+        return true;
+
+    for (auto* loop = secondaryLoops; loop != nullptr; loop = loop->next)
+        if (loop->IsRecording() && loop->IsEndPlanned())
+            return true;
+
+    for (auto* loop = freeLoops; loop != nullptr; loop = loop->next)
+        if (loop->IsRecording() && loop->IsEndPlanned())
+            return true;
+
+    return false;
+}
+
+uint32_t Part::TakeMemoryShortages() noexcept
+{
+    const uint32_t count = memoryShortages;
+    memoryShortages = 0;
+    return count;
+}
+
 uint32_t Part::GetMainLoopLength() const noexcept { return mainLoop != nullptr ? mainLoop->GetLength() : 0; }
 
 uint32_t Part::GetPartLength() const noexcept
@@ -329,7 +355,10 @@ uint32_t Part::Process (const float* const* inputs, float* const* outputs, uint3
     for (auto* loop = freeLoops; loop != nullptr; loop = loop->next)
     {
         if (loop->IsRecording())
+        {
             loop->Record (inputs, count);
+            memoryShortages += loop->TakeMemoryShortage() ? 1 : 0;
+        }
         else
             loop->PlayAtOwnPosition (outputs, reverse, count, matrix);
     }
@@ -344,6 +373,7 @@ void Part::ProcessMainLoop (const float* const* inputs, float* const* outputs, u
     {
         const int64_t recorded = mainLoop->GetLength();
         mainLoop->Record (inputs, count);
+        memoryShortages += mainLoop->TakeMemoryShortage() ? 1 : 0;
 
         if (!mainLoop->IsStopping())
             return; // not played until its end is planned
@@ -378,7 +408,10 @@ void Part::ProcessMainLoop (const float* const* inputs, float* const* outputs, u
     const uint32_t recordPosition = WrapPosition (reverse ? p + compensation : p - compensation, partLength);
 
     for (auto* loop = secondaryLoops; loop != nullptr; loop = loop->next)
+    {
         loop->Record (inputs, recordPosition, reverse, count);
+        memoryShortages += loop->TakeMemoryShortage() ? 1 : 0;
+    }
 
     for (auto* loop = secondaryLoops; loop != nullptr; loop = loop->next)
         loop->Play (outputs, previousPosition, reverse, count, matrix);

@@ -39,13 +39,15 @@ public:
     /** Releases every loop and returns to the empty state; the latencies are kept. */
     void Clear();
 
-    void StartMainLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay);
+    /** False when no main loop could be made (there is one already, or the pool is full). */
+    bool StartMainLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay);
     void StopMainLoopRecording (uint32_t delay);
 
     /** Type 1: a non-rhythmical loop; types 0 and 2-8: a secondary loop of
         L x m, L, L/2, L/3, L/4, L x m/2, L x m/3 or L x m/4 samples, which needs
-        a finished main loop. Other types, or a failed creation, do nothing. */
-    void StartLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay, uint32_t type, bool reverse);
+        a finished main loop. Other types, or a failed creation, do nothing and
+        return false. */
+    bool StartLoop (uint32_t input, uint32_t channel, uint32_t channels, uint32_t delay, uint32_t type, bool reverse);
 
     /** Plans the end of the first loop recording input onto channel whose end is
         not planned yet. */
@@ -64,6 +66,14 @@ public:
     bool HasMainLoopFinished() const noexcept;
     bool IsMainLoopRecording() const noexcept;
     bool IsRecordingLoops() const noexcept;
+
+    /** True while a loop whose end is planned still records its last samples and
+        closing fade (they need the transport running). */
+    bool IsFinishingRecording() const noexcept;
+
+    /** The number of recordings that lost samples for lack of pool memory since the
+        last call (each recording counts once); audio thread. */
+    uint32_t TakeMemoryShortages() noexcept;
     uint32_t GetMainLoopLength() const noexcept;
 
     void SetPosition (uint32_t newPosition) noexcept { position = newPosition; }
@@ -116,6 +126,7 @@ private:
     uint32_t previousPosition = 0;
     uint32_t inputLatency = 0;
     uint32_t outputLatency = 0;
+    uint32_t memoryShortages = 0;
     char name[8] = {};
     UndoHistory history;
     RecordingTable table;

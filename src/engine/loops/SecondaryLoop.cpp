@@ -35,7 +35,9 @@ void SecondaryLoop::Record (const float* const* inputs, uint32_t position, bool 
                       const int64_t at = reverse ? (int64_t) position - offset : (int64_t) position + offset;
                       BlockSpan span;
                       span.Set (inputs + input, offset, n, WrapPosition (at, length), GetChannels());
+                      const bool silent = recordRamp.IsSilent();
                       chain = AudioBlock::Write (chain, span, reverse, &recordRamp);
+                      NoteStored (chain, silent);
                   });
 }
 

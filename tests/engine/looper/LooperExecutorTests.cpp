@@ -1,7 +1,12 @@
 #include "engine/looper/LooperHarness.h"
+#include "engine/loops/MainLoop.h"
 #include "engine/loops/Part.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 using namespace Work;
 using Work::Testing::LooperHarness;
@@ -526,4 +531,208 @@ TEST (LooperExecutor, UndoAfterTheStopsNeverTakesBackAnUnrelatedStep)
 
     EXPECT_EQ (h.Word (L::SnapshotRecordingChannels), 0u);
     EXPECT_EQ (history.GetCount(), 511u);
+}
+
+namespace
+{
+/** What a command could change, apart from the play position. */
+std::vector<int64_t> Fingerprint (const LooperHarness& h)
+{
+    const auto& part = h.looper->GetCurrentPart();
+    std::vector<int64_t> f;
+
+    for (int w = 0; w < 41; ++w)
+        if (w != L::SnapshotPosition)
+            f.push_back (h.snapshot.words[w]);
+
+    f.insert (f.end(),
+              { (int64_t) h.looper->GetCursors().Get(), h.looper->GetLoopType(), (int64_t) h.looper->GetMuteMask(),
+                (int64_t) h.looper->GetSoloMask(), (int64_t) h.looper->GetToMainMask(), h.looper->IsPlaying(),
+                h.looper->IsReversed(), (int64_t) part.GetMainLoopLength(), (int64_t) part.GetMultiplier(),
+                part.GetRecordingTable().GetCount(), part.GetHistory().CanUndo(),
+                (int64_t) h.pool.Pool().GetUsedBytes(), (int64_t) h.mixer.toMainCalls.size() });
+    f.insert (f.end(), std::begin (h.mixer.activeOutputs), std::end (h.mixer.activeOutputs));
+    return f;
+}
+} // namespace
+
+TEST (LooperExecutor, ExtremeArgumentsOfEveryPosterChangeNothing)
+{
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    using Post = std::function<bool (L&, int)>;
+
+    struct Case
+    {
+        const char* argument;
+        Post post;
+        std::vector<int> values;       // below zero, the count of valid values and one more, the extremes
+        bool refusedWhenEmpty = false; // refused before its argument is looked at
+    };
+
+    const std::vector<int> inputs { lo, -1, 2, 3, hi }, channelCounts { lo, -1, 0, 3, hi },
+        cursors { lo, -1, 1, 2, hi }, strips { lo, -1, 8, 9, hi }, modes { lo, -1, 3, 4, hi },
+        buses { lo, -1, 1, 2, hi }, codes { lo, -1, 1104, 1105, hi };
+
+    const Case cases[] = {
+        { "PunchInOut input", [] (L& l, int v) { return l.PostPunchInOut (v, 1, 0, 0, 0); }, inputs },
+        { "PunchInOut channels", [] (L& l, int v) { return l.PostPunchInOut (0, v, 0, 0, 0); }, channelCounts },
+        { "PunchInOut cursor", [] (L& l, int v) { return l.PostPunchInOut (0, 1, v, 0, 0); }, cursors },
+        { "ChangePlaybackDirection mode", [] (L& l, int v) { return l.PostChangePlaybackDirection (v); }, modes, true },
+        { "MoveCursor cursor", [] (L& l, int v) { return l.PostMoveCursor (v, true, 0, 0); }, cursors },
+        { "SelectLoopChannel channel", [] (L& l, int v) { return l.PostSelectLoopChannel (v, 0, 0); }, strips },
+        { "Mute channel", [] (L& l, int v) { return l.PostMute (v, 2); }, strips },
+        { "Mute mode", [] (L& l, int v) { return l.PostMute (0, v); }, modes },
+        { "Solo channel", [] (L& l, int v) { return l.PostSolo (v, 2); }, strips },
+        { "Solo mode", [] (L& l, int v) { return l.PostSolo (0, v); }, modes },
+        { "SelectMixBus channel", [] (L& l, int v) { return l.PostSelectMixBus (v, 0); }, strips },
+        { "SelectMixBus bus", [] (L& l, int v) { return l.PostSelectMixBus (0, v); }, buses },
+        { "ToMain bus", [] (L& l, int v) { return l.PostToMain (v, 2); }, buses },
+        { "EraseChannel cursor", [] (L& l, int v) { return l.PostEraseChannel (v); }, cursors },
+        { "command code",
+          [] (L& l, int v) {
+              return l.PostCommand ({ v, v, v, v, 0, 0 });
+          },
+          codes },
+    };
+
+    for (const bool playing : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            for (const int value : c.values)
+            {
+                if (c.refusedWhenEmpty && !playing)
+                    continue;
+
+                SCOPED_TRACE (testing::Message() << c.argument << " " << value << (playing ? ", playing" : ", empty"));
+                LooperHarness h;
+
+                if (playing)
+                    h.RecordMainLoop (5);
+
+                h.Run();
+                const auto before = Fingerprint (h);
+                ASSERT_TRUE (h.Post ([&] (L& l) { return c.post (l, value); }));
+                h.Run();
+
+                EXPECT_EQ (Fingerprint (h), before);
+                EXPECT_TRUE (h.LastCodes().empty());
+                EXPECT_TRUE (h.LastTexts().empty());
+            }
+        }
+    }
+}
+
+TEST (LooperExecutor, ExtremeEventTimesGiveADelayOfAtMostASecond)
+{
+    const std::pair<uint32_t, uint32_t> times[] = {
+        { 0, 0 }, { 0xFFFFFFFFu, 0x7FFFFFFFu }, { 0, 0x80000000u }, { 0xFFFFFFFFu, 0xFFFFFFFFu }, { 1, 0x80000000u },
+    };
+
+    for (const auto& [low, high] : times)
+    {
+        SCOPED_TRACE (testing::Message() << std::hex << high << " " << low);
+        LooperHarness h;
+        h.Post ([&] (L& l) { return l.PostPunchInOut (0, 1, 0, low, high); });
+        h.Run();
+        ASSERT_TRUE (h.looper->IsPlaying());
+
+        // The recording begins within a second of the press (48000 samples).
+        h.Run (48000 / 256 + 1);
+        EXPECT_GT (h.looper->GetCurrentPart().GetMainLoop()->GetLength(), 0u);
+    }
+}
+
+TEST (LooperExecutor, FullAudioMemoryIsReportedOncePerRecording)
+{
+    char memoryFull[looperTextCapacity];
+    GetLooperText (LooperText::AudioMemoryFull, memoryFull);
+
+    struct Case
+    {
+        const char* what;
+        bool mainLoopFirst, freeLoops;
+        int64_t pressOffsetMs; // a later press makes the loop before its first sample
+        bool starts;
+    };
+
+    const Case cases[] = {
+        { "main loop cannot start", false, false, 0, false },
+        { "secondary loop cannot start", true, false, 0, false },
+        { "non-rhythmical loop cannot start", false, true, 0, false },
+        { "main loop loses samples", false, false, 100, true },
+        { "secondary loop loses samples", true, false, 100, true },
+        { "non-rhythmical loop loses samples", false, true, 100, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LooperHarness h;
+
+        if (c.mainLoopFirst)
+            h.RecordMainLoop (5);
+
+        if (c.freeLoops)
+            h.Post ([] (L& l) { return l.PostNonRhythmicalLoops(); });
+
+        const bool wasPlaying = h.looper->IsPlaying();
+        const auto recordingsBefore = h.looper->GetCurrentPart().GetRecordingTable().GetCount();
+
+        if (!c.starts)
+            h.pool.Exhaust();
+
+        h.PunchInOut (0, c.pressOffsetMs);
+        h.Run();
+
+        if (c.starts)
+        {
+            ASSERT_EQ (h.looper->GetCurrentPart().GetRecordingTable().GetCount(), recordingsBefore + 1);
+            h.pool.Exhaust();
+        }
+        else
+        {
+            EXPECT_EQ (h.LastTexts(), std::vector<std::string> { memoryFull });
+            EXPECT_EQ (h.looper->GetCurrentPart().GetRecordingTable().GetCount(), recordingsBefore);
+            EXPECT_EQ (h.looper->IsPlaying(), wasPlaying) << "a recording that cannot start starts nothing";
+        }
+
+        h.Run (40); // past the press and well into the recording
+        int reports = 0;
+
+        for (const auto& texts : h.texts)
+            reports += (int) std::count (texts.begin(), texts.end(), std::string (memoryFull));
+
+        EXPECT_EQ (reports, 1);
+        h.pool.GiveBack();
+    }
+}
+
+TEST (LooperExecutor, ResetConfirmationSurvivesAFullNotificationRing)
+{
+    LooperHarness h;
+    RecordAndStop (h);
+
+    // 510 notifications and the confirmation request fill the ring: the
+    // confirmation that follows in the same block cannot be delivered.
+    for (int i = 0; i < 510; ++i)
+        h.Post ([] (L& l) { return l.PostSelectMixBus (0, 0); });
+
+    h.Command (L::CommandResetLoops);
+    h.Command (L::CommandResetLoops);
+    h.Run();
+    ASSERT_EQ (h.notifications.back().size(), 511u);
+    EXPECT_EQ (h.notifications.back().back().code, L::NotifyConfirmationRequested);
+    EXPECT_FALSE (h.looper->IsResetPending()) << "no reset can follow a confirmation that was lost";
+
+    // The confirmation is still awaited: the next request delivers it.
+    h.Command (L::CommandResetLoops);
+    h.Run();
+    EXPECT_EQ (h.LastCodes(), std::vector<int> { L::NotifyResetLoopsConfirmed });
+    EXPECT_TRUE (h.looper->IsResetPending());
+
+    h.looper->ResetLoops();
+    h.Post ([] (L& l) { return l.PostMute (3, 1); });
+    h.Run();
+    EXPECT_EQ (h.looper->GetMuteMask(), 8u);
 }

@@ -6,6 +6,7 @@
 #include "engine/looper/TornavelLooper.h"
 #include "support/DataPoolFixture.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ public:
             for (auto& c : inputs)
                 std::fill (c.begin(), c.end(), value);
 
+            if (signal)
+                for (auto& c : inputs)
+                    for (int64_t i = 0; i < bs; ++i)
+                        c[(size_t) i] = signal (sample + i);
+
             for (auto& c : outputs)
                 std::fill (c.begin(), c.end(), 0.0f);
 
@@ -91,6 +97,7 @@ public:
                 snapshot = *s;
 
             ++block;
+            sample += bs;
         }
     }
 
@@ -149,6 +156,10 @@ public:
     int64_t bs;
     float sampleRate;
     int64_t block = 0;
+    int64_t sample = 0; ///< the first sample of the block that runs next
+
+    /** When set, the input samples of both inputs (by sample number) in place of Run's value. */
+    std::function<float (int64_t)> signal;
     std::vector<float> inputs[2], outputs[8];
     std::vector<std::vector<TornavelLooper::Notification>> notifications;
     std::vector<std::vector<std::string>> texts;

@@ -1,4 +1,5 @@
 #include "engine/looper/LooperHarness.h"
+#include "engine/loops/MainLoop.h"
 #include "engine/loops/Part.h"
 
 #include <gtest/gtest.h>
@@ -343,4 +344,69 @@ TEST (LooperProcess, EveryBlockPublishesWhetherThePartHoldsLoops)
         h.Run (1);
         EXPECT_FALSE (h.looper->PartHoldsLoops());
     }
+}
+
+TEST (LooperProcess, StopWhileTheMainLoopRecordsWaitsForItsLastSamples)
+{
+    // The stop must wait for the main loop's closing fade and its padding to a
+    // multiple of 12, however small the blocks; a transport stopped before would
+    // record the loop's end from the next start.
+    const int blockSizes[] = { 1, 7, 8, 16, 17, 18, 20, 32, 64, 256, 4096 };
+    const int recordings[] = { 600, 1001, 1234, 2411 };
+
+    for (const bool punchOutFirst : { false, true })
+        for (const int bs : blockSizes)
+        {
+            for (const int wanted : recordings)
+            {
+                SCOPED_TRACE (testing::Message() << "block " << bs << ", about " << wanted << " samples"
+                                                 << (punchOutFirst ? ", stopped after the punch-out" : ""));
+                LooperHarness h (bs);
+                h.signal = [] (int64_t sample) { return 1.0f + (float) sample; };
+                const int blocks = std::max (2, (wanted + bs - 1) / bs); // the punch-in waits one block
+
+                h.PunchInOut (0);
+                h.Run (blocks);
+
+                if (punchOutFirst)
+                {
+                    // The stop comes once the punch-out's wait is over, with the loop's
+                    // closing fade still running.
+                    h.PunchInOut (0);
+                    h.Run();
+                }
+
+                h.StartStop();
+
+                for (int i = 0; i < 1000 && h.looper->IsPlaying(); ++i)
+                    h.Run();
+
+                ASSERT_FALSE (h.looper->IsPlaying());
+                const auto& part = h.looper->GetCurrentPart();
+                ASSERT_NE (part.GetMainLoop(), nullptr);
+                EXPECT_FALSE (part.GetMainLoop()->IsRecording());
+                EXPECT_EQ (part.GetRecordingTable().GetCount(), 0);
+
+                const uint32_t recorded = (uint32_t) (blocks * bs);
+                const uint32_t length = (recorded + 50 + 11) / 12 * 12;
+                ASSERT_EQ (part.GetMainLoopLength(), length);
+
+                // A later start must not add anything to the loop.
+                h.StartStop();
+                h.Run (std::max (1, 300 / bs));
+
+                const auto samples = Work::Testing::ChainSamples (part.GetMainLoop()->GetChain());
+                ASSERT_EQ (samples.size(), length);
+
+                for (uint32_t i = 0; i < length; ++i)
+                {
+                    const float input = 1.0f + (float) i;
+
+                    if (i >= 50 && i < length - 50)
+                        ASSERT_EQ (samples[i], input) << "sample " << i;
+                    else
+                        ASSERT_TRUE (samples[i] >= 0.0f && samples[i] <= input) << "faded sample " << i;
+                }
+            }
+        }
 }

@@ -12,7 +12,7 @@ using namespace Work;
 
 TEST (LooperTexts, EveryTextUnscramblesToReadableAscii)
 {
-    for (int t = 0; t <= (int) LooperText::NothingToErase; ++t)
+    for (int t = 0; t <= (int) LooperText::AudioMemoryFull; ++t)
     {
         char text[looperTextCapacity];
         std::memset (text, 0x7F, sizeof (text));
@@ -35,7 +35,7 @@ TEST (LooperTexts, EveryRefusalSituationHasATextOfItsOwn)
 {
     std::set<std::string> seen;
 
-    for (int t = 0; t <= (int) LooperText::NothingToErase; ++t)
+    for (int t = 0; t <= (int) LooperText::AudioMemoryFull; ++t)
     {
         char text[looperTextCapacity];
         GetLooperText ((LooperText) t, text);

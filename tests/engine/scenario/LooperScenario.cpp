@@ -7,6 +7,7 @@
 #include "engine/looper/EngineSettings.h"
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
+#include "engine/loops/BaseLoop.h"
 #include "engine/loops/MainLoop.h"
 #include "engine/loops/NonRhythmicalLoop.h"
 #include "engine/loops/Part.h"
@@ -38,6 +39,14 @@ struct ScriptError
 };
 
 [[noreturn]] void Fail (const std::string& message) { throw ScriptError { message }; }
+
+/** An invariant of the looper that a check found broken. */
+struct CheckFailure
+{
+    std::string message;
+};
+
+[[noreturn]] void CheckFailed (const std::string& message) { throw CheckFailure { message }; }
 
 struct Signal
 {
@@ -211,7 +220,7 @@ public:
         if (keyword == "rate")
             SetBeforeRun (rate, ReadInt (words, 1, 384000));
         else if (keyword == "block")
-            SetBeforeRun (blockSize, ReadInt (words, 1, 4096));
+            blockSize = ReadInt (words, 0, 4096);
         else if (keyword == "latency")
         {
             SetBeforeRun (inputLatency, ReadInt (words, 0, 100000));
@@ -226,7 +235,10 @@ public:
         else if (keyword == "meters")
             Meters (words);
         else if (keyword == "reset")
+        {
             looper->ResetLoops();
+            snapshotFresh = false;
+        }
         else if (keyword == "run")
         {
             const int blocks = ReadInt (words, 0, 1000000);
@@ -235,7 +247,20 @@ public:
                 RunBlock();
         }
         else if (keyword == "dump")
+        {
             Dump();
+
+            if (checking)
+                Check();
+        }
+        else if (keyword == "device")
+            ChangeDevice (words);
+        else if (keyword == "pool")
+            ReservePool (ReadInt (words, 64, 1 << 20));
+        else if (keyword == "check")
+            checking = true;
+        else if (keyword == "ui-reset")
+            uiReset = ReadInt (words, 0, 1) != 0;
         else if (keyword == "record")
         {
             std::string path;
@@ -369,7 +394,9 @@ private:
             Fail ("unknown setting '" + name + "'");
     }
 
-    int64_t BlockTime (int64_t block) const { return block * blockSize * 1000 / rate; }
+    /** The time of the block that runs next: counted in samples since the last
+        rate change, so block size changes keep the clock. */
+    int64_t Now() const { return timeBaseMs + samplesSinceBase * 1000 / rate; }
 
     void Post (std::istringstream& words)
     {
@@ -399,7 +426,7 @@ private:
             args.push_back ((int) value);
         }
 
-        const auto time = (uint64_t) (BlockTime (block) + offsetMs);
+        const auto time = (uint64_t) (Now() + offsetMs);
         const auto lo = (uint32_t) time, hi = (uint32_t) (time >> 32);
 
         struct Poster
@@ -460,11 +487,12 @@ private:
             started = true;
         }
 
-        const int64_t first = block * blockSize;
+        const int64_t first = samplesSinceBase + timeBaseMs * rate / 1000;
 
+        // A device with fewer inputs gives silence on the others, as the padding does.
         for (int c = 0; c < inputCount; ++c)
             for (int i = 0; i < blockSize; ++i)
-                inputs[c][(size_t) i] = signals[c].At (first + i, rate);
+                inputs[c][(size_t) i] = c < deviceInputs ? signals[c].At (first + i, rate) : 0.0f;
 
         const float* in[inputCount];
         float* mix[2];
@@ -479,7 +507,7 @@ private:
         }
 
         AudioTimeInfo info;
-        info.blockTimeMs = BlockTime (block);
+        info.blockTimeMs = Now();
         info.sampleRate = (float) rate;
 
         {
@@ -487,21 +515,41 @@ private:
             host->AudioCallback (in, mix, blockSize, &info);
         }
 
+        for (int c = deviceOutputs; c < 2; ++c)
+            std::fill (mixOutputs[c].begin(), mixOutputs[c].end(), 0.0f);
+
         if (recorder != nullptr)
             recorder->Write (host->GetLoopChannels(), blockSize);
 
         if (mixRecorder != nullptr)
             mixRecorder->Write (mix, blockSize);
 
+        if (checking)
+            CheckOutputs (mix);
+
+        snapshotFresh = snapshotFresh || blockSize > 0;
         Report();
         ++block;
+        samplesSinceBase += blockSize;
     }
 
     void Report()
     {
+        bool resetConfirmed = false;
+
         while (auto* n = looper->GetNextNotification())
+        {
             out << "{\"block\":" << block << ",\"notify\":" << n->code << ",\"v1\":" << n->value1
                 << ",\"v2\":" << n->value2 << "}\n";
+            resetConfirmed = resetConfirmed || n->code == TornavelLooper::NotifyResetLoopsConfirmed;
+        }
+
+        // The user interface answers a confirmed reset on its next tick.
+        if (resetConfirmed && uiReset)
+        {
+            looper->ResetLoops();
+            snapshotFresh = false;
+        }
 
         while (auto* t = looper->GetNextTextMessage())
             out << "{\"block\":" << block << ",\"text\":\"" << Escape (t->text) << "\"}\n";
@@ -584,6 +632,194 @@ private:
             meters.Print (out, block);
     }
 
+    /** device RATE INPUTS OUTPUTS INPUT-LATENCY OUTPUT-LATENCY: the device changes
+        as the audio host passes it on; the clock goes on from the current time. */
+    void ChangeDevice (std::istringstream& words)
+    {
+        const int newRate = ReadInt (words, 1, 384000);
+        deviceInputs = ReadInt (words, 0, 32);
+        deviceOutputs = ReadInt (words, 0, 32);
+        inputLatency = ReadInt (words, 0, 100000);
+        outputLatency = ReadInt (words, 0, 100000);
+
+        timeBaseMs = Now();
+        samplesSinceBase = 0;
+        rate = newRate;
+
+        if (started)
+        {
+            looper->SetAudioDevice (&host->GetAudioDevice(), inputLatency, outputLatency, (uint32_t) rate);
+            snapshotFresh = false;
+        }
+    }
+
+    /** pool KB, before the first run: a pool of that size in place of the default. */
+    void ReservePool (int kilobytes)
+    {
+        auto* pool = DataMemory::GetInstance();
+
+        if (started || !ownsPool || pool == nullptr)
+            Fail ("pool comes before the first run");
+
+        pool->ReleasePool();
+
+        if (!pool->Reserve ((uint32_t) kilobytes * 1024u))
+            Fail ("cannot reserve the pool");
+    }
+
+    static bool IsFinite (const float* samples, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!std::isfinite (samples[i]))
+                return false;
+
+        return true;
+    }
+
+    void CheckOutputs (float* const* mix) const
+    {
+        for (int c = 0; c < loopChannelCount; ++c)
+            if (!IsFinite (host->GetLoopChannels()[c], blockSize))
+                CheckFailed ("loop channel " + std::to_string (c) + " is not finite in block " +
+                             std::to_string (block));
+
+        for (int c = 0; c < 2; ++c)
+            if (!IsFinite (mix[c], blockSize))
+                CheckFailed ("mix output " + std::to_string (c) + " is not finite in block " + std::to_string (block));
+    }
+
+    /** Calls visit on every loop of the current Part. */
+    template <typename Visit>
+    void ForEachLoop (Visit&& visit) const
+    {
+        const auto& part = looper->GetCurrentPart();
+
+        if (const auto* main = part.GetMainLoop())
+            visit (*main);
+
+        for (const auto* loop = part.GetSecondaryLoops(); loop != nullptr; loop = loop->next)
+            visit (*loop);
+
+        for (const auto* loop = part.GetNonRhythmicalLoops(); loop != nullptr; loop = loop->next)
+            visit (*loop);
+    }
+
+    void CheckPool() const
+    {
+        const auto* pool = DataMemory::GetInstance();
+
+        if (pool == nullptr)
+            return;
+
+        const uint64_t accounted =
+            (uint64_t) pool->GetUsedBytes() + pool->GetFreeBytes() + 16u * pool->GetFreeBlockCount();
+
+        if (accounted != (uint64_t) pool->GetReservedBytes() + 16u || !pool->CheckFreeList())
+            CheckFailed ("pool figures disagree: used " + std::to_string (pool->GetUsedBytes()) + ", free " +
+                         std::to_string (pool->GetFreeBytes()) + " in " + std::to_string (pool->GetFreeBlockCount()) +
+                         " blocks, reserved " + std::to_string (pool->GetReservedBytes()));
+    }
+
+    void CheckRecordings() const
+    {
+        const auto& part = looper->GetCurrentPart();
+        int recording = 0, unplanned = 0;
+
+        ForEachLoop (
+            [&] (const BaseLoop& loop)
+            {
+                recording += loop.IsRecording() ? 1 : 0;
+                unplanned += loop.IsRecording() && !loop.IsEndPlanned() ? 1 : 0;
+            });
+
+        if (!looper->IsPlaying() && recording > 0)
+            CheckFailed (std::to_string (recording) + " loops still record with the transport stopped");
+
+        if (unplanned != part.GetRecordingTable().GetCount())
+            CheckFailed ("the recording table holds " + std::to_string (part.GetRecordingTable().GetCount()) +
+                         " entries for " + std::to_string (unplanned) + " recordings");
+    }
+
+    void CheckPosition() const
+    {
+        const auto& part = looper->GetCurrentPart();
+        const auto* main = part.GetMainLoop();
+        const uint32_t position = part.GetPosition();
+
+        if (part.GetMultiplier() < 1 || part.GetMultiplier() > Part::maxMultiplier)
+            CheckFailed ("multiplier " + std::to_string (part.GetMultiplier()));
+
+        if (part.HasMainLoopFinished())
+        {
+            if (main->GetLength() == 0 || main->GetLength() % 12 != 0)
+                CheckFailed ("finished main loop of " + std::to_string (main->GetLength()) + " samples");
+
+            if (position >= part.GetPartLength())
+                CheckFailed ("position " + std::to_string (position) + " beyond the part length " +
+                             std::to_string (part.GetPartLength()));
+        }
+        else if (main != nullptr && main->IsStopping())
+        {
+            if (position >= main->GetPlannedLength())
+                CheckFailed ("position " + std::to_string (position) + " beyond the planned length " +
+                             std::to_string (main->GetPlannedLength()));
+        }
+        else if (position != 0)
+        {
+            CheckFailed ("position " + std::to_string (position) + " without a main loop");
+        }
+    }
+
+    /** The last snapshot against the state it was taken from (valid until the
+        state is changed from outside a block: a reset or a device change). */
+    void CheckSnapshot() const
+    {
+        if (!snapshotFresh)
+            return;
+
+        const auto& part = looper->GetCurrentPart();
+        const auto& table = part.GetRecordingTable();
+        const auto& history = part.GetHistory();
+        const auto* pool = DataMemory::GetInstance();
+        using L = TornavelLooper;
+        const uint32_t flags = (looper->IsPlaying() ? L::FlagPlaying : 0u) |
+                               (looper->IsReversed() ? L::FlagReversed : 0u) |
+                               (history.CanUndo() || part.IsRecordingLoops() ? L::FlagCanUndo : 0u) |
+                               (history.CanRedo() ? L::FlagCanRedo : 0u);
+        const uint32_t position =
+            part.HasMainLoopFinished()
+                ? L::PackPosition (part.GetPosition(), part.GetMainLoopLength(), part.GetMultiplier(), part.GetStep())
+                : 0u;
+        const uint32_t memory =
+            pool != nullptr ? ((pool->GetUsedBytes() >> 20) << 16) | ((pool->GetFreeBytes() >> 20) & 0xFFFFu) : 0u;
+
+        const std::pair<int, uint32_t> expected[] = {
+            { L::SnapshotPosition, position },
+            { L::SnapshotRecordingInputs, table.GetInputMask() },
+            { L::SnapshotRecordingChannels, table.GetChannelMask() },
+            { L::SnapshotMuteMask, looper->GetMuteMask() },
+            { L::SnapshotSoloMask, looper->GetSoloMask() },
+            { L::SnapshotToMainMask, looper->GetToMainMask() },
+            { L::SnapshotFlags, flags },
+            { L::SnapshotMemory, memory },
+            { L::SnapshotLoopType, (uint32_t) looper->GetLoopType() },
+        };
+
+        for (const auto& [word, value] : expected)
+            if (lastSnapshot.words[word] != value)
+                CheckFailed ("snapshot word " + std::to_string (word) + " is " +
+                             std::to_string (lastSnapshot.words[word]) + ", the state says " + std::to_string (value));
+    }
+
+    /** The invariants that hold at every dump. */
+    void Check() const
+    {
+        CheckPool();
+        CheckRecordings();
+        CheckPosition();
+        CheckSnapshot();
+    }
+
     std::ostream& out;
     EngineSettings settings;
     std::unique_ptr<MainAudio> host;
@@ -593,7 +829,9 @@ private:
     bool ownsAllocator = false, ownsPool = false, ownsTables = false, started = false;
 
     int rate = 48000, blockSize = 256, inputLatency = 0, outputLatency = 0;
-    int64_t block = 0;
+    int deviceInputs = inputCount, deviceOutputs = 2;
+    int64_t block = 0, timeBaseMs = 0, samplesSinceBase = 0;
+    bool checking = false, uiReset = false, snapshotFresh = false;
     Signal signals[inputCount];
     std::vector<float> inputs[inputCount], mixOutputs[2];
     TornavelLooper::GuiSnapshot lastSnapshot {};
@@ -628,6 +866,12 @@ int RunLooperScenario (std::istream& script, std::ostream& out, std::ostream& er
             out.flush();
             errors << "line " << lineNumber << ": " << error.message << "\n";
             return 2;
+        }
+        catch (const CheckFailure& failure)
+        {
+            out.flush();
+            errors << "line " << lineNumber << ": check failed: " << failure.message << "\n";
+            return 1;
         }
     }
 

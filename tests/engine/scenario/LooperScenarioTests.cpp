@@ -63,7 +63,9 @@ TEST (LooperScenario, ScriptErrorsNameTheLine)
         { "input 2 const 1\n", "line 1:" },
         { "setting loop-division 5\n", "line 1:" },
         { "run 1 2\n", "line 1:" },
-        { "block 0\n", "line 1:" },
+        { "block 4097\n", "line 1:" },
+        { "run 1\npool 1024\n", "line 2:" },
+        { "device 48000 2 2 0\n", "line 1:" },
         { "run 1\nmeters off\n", "line 2:" },
     };
 
