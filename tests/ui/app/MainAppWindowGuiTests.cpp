@@ -407,7 +407,12 @@ TEST_F (MainAppWindowTest, TheLogCommandAndTheLearnEntriesShowTheLogAfterTheMenu
         c.learn();
         EXPECT_FALSE (logWindow->isVisible()) << name; // the menu is still closing
 
-        GuiTest::DispatchMessages (60);
+        // The log takes the target over on a tick of its own 10 ms timer; a loaded
+        // machine may hold that back, so wait for it within a generous bound.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 5000;
+        while (!LogOf (window).IsLearning() && juce::Time::getMillisecondCounter() < giveUp)
+            GuiTest::DispatchMessages (10);
+
         EXPECT_TRUE (logWindow->isVisible()) << name;
         EXPECT_TRUE (LogOf (window).IsLearning()) << name;
         EXPECT_TRUE (LogOf (window).GetStatusText().contains (name)) << name;
