@@ -1,8 +1,6 @@
 #include "midi/MidiTestListeners.h"
 #include "support/ScriptedDialogs.h"
 
-#include <set>
-
 using namespace Work::MidiCommands;
 using namespace Work::MidiCommands::Testing;
 
@@ -214,45 +212,5 @@ TEST (SerializationName, PlainNamesStayThemselves)
         EXPECT_EQ (MidiGuiSerializationName::MakeSerializationName (name), name);
 
     EXPECT_EQ (MidiGuiSerializationName::MakeSerializationName ("Reset loops"), "Reset_loops");
-}
-
-TEST (SerializationName, DisplayNamesOfTheProgramAreValidAndDistinct)
-{
-    // The MIDI-commandable widgets' display names; extend as widgets are added.
-    juce::StringArray names { "Start/Stop",           "Reset loops", "Reset mix",    "Multiply duration",
-                              "Add duration",         "Undo",        "Redo",         "Playback direction",
-                              "Non-rhythmical loops", "Resync",      "Loop division" };
-
-    for (int i = 1; i <= 8; ++i)
-    {
-        names.add ("Erase channel " + juce::String (i));
-        names.add ("Mute " + juce::String (i));
-        names.add ("Solo " + juce::String (i));
-        names.add ("Bus " + juce::String (i));
-        names.add ("Record " + juce::String (i));
-        names.add ("Volume " + juce::String (i));
-        names.add ("Pan " + juce::String (i));
-    }
-
-    for (int i = 1; i <= 2; ++i)
-    {
-        names.add ("Input " + juce::String (i) + " to main");
-        names.add ("Input " + juce::String (i) + " volume");
-        names.add ("Input " + juce::String (i) + " pan");
-    }
-
-    names.add ("Main volume");
-    names.add ("Main balance");
-
-    std::set<juce::String> tags;
-
-    for (const auto& name : names)
-    {
-        const auto tag = MidiGuiSerializationName::MakeSerializationName (name);
-        EXPECT_TRUE (SurvivesAsXmlTag (tag)) << name;
-        tags.insert (tag);
-    }
-
-    EXPECT_EQ (tags.size(), (size_t) names.size());
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "midi/gui/MidiLogCapture.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace Work::Testing
@@ -28,9 +29,13 @@ TEST_F (MidiLogCaptureThreadTest, ReplacingTheFilterListHoldsTheCaptureOut)
                 capture.Capture (notes[i % 2], 3, (double) i);
         });
 
+    // At least 200 rounds, and on until something was taken: on a loaded machine the
+    // MIDI thread may not have run at all during the first rounds. The generous
+    // bound only ends a run whose capture never delivers anything.
     int taken = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
 
-    for (int round = 0; round < 200; ++round)
+    for (int round = 0; round < 200 || (taken == 0 && std::chrono::steady_clock::now() < giveUp); ++round)
     {
         const int filtered = 60 + round % 2;
         capture.SetFilterList ({ 0x900000 | (filtered << 8) });

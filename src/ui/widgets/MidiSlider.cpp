@@ -3,6 +3,8 @@
 #include "core/ScrambledText.h"
 #include "midi/Dialogs.h"
 
+#include <utility>
+
 namespace Work
 {
 namespace
@@ -25,6 +27,10 @@ void MidiSlider::ApplyValue (int) {}
 
 void MidiSlider::sliderValueChanged (juce::Slider*)
 {
+    // The echo of the tick's own move: a newer control change may be pending already.
+    if ((int32_t) getValue() == std::exchange (shownByTick, -1))
+        return;
+
     pendingValue.store ((int32_t) getValue(), std::memory_order_relaxed);
 }
 
@@ -45,10 +51,13 @@ void MidiSlider::GuiTimerCallback (const juce::Time&, int)
 {
     const int32_t pending = pendingValue.load (std::memory_order_relaxed);
 
-    // Moved without a notification: an echo through sliderValueChanged could arrive
-    // after a newer control change and put the older value back.
+    // The other listeners (a bus strip's level target) hear of the move; the
+    // slider's own echo leaves the pending value alone (see sliderValueChanged).
     if ((int32_t) getValue() != pending)
-        setValue ((double) pending, juce::dontSendNotification);
+    {
+        shownByTick = pending;
+        setValue ((double) pending, juce::sendNotificationAsync);
+    }
 }
 
 void MidiSlider::ResetToDefault() { pendingValue.store (defaultValue, std::memory_order_relaxed); }

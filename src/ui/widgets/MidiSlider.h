@@ -16,7 +16,8 @@ namespace Work
     The slider itself (message thread), a control change (MIDI input thread) and a
     reset all write one pending value; before every audio block the audio thread
     hands a changed pending value to ApplyValue once, and the GUI tick moves the
-    slider to the pending value. The last write wins; nothing is locked.
+    slider to the pending value, telling the slider's listeners asynchronously. The
+    last write wins; nothing is locked.
 
     The framework slider starts at 0 and shows the default value from the first
     GUI tick on.
@@ -50,6 +51,7 @@ private:
     std::atomic<int32_t> pendingValue;
     int32_t appliedValue;
     const int32_t defaultValue;
+    int32_t shownByTick = -1; ///< message thread: the tick's last move, until its echo
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiSlider)
 };

@@ -158,6 +158,10 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
     ASSERT_TRUE (VolumeTable::CreateInstance());
     ASSERT_TRUE (BalanceTable::CreateInstance());
 
+    // Counted from here: the counters are the thread's, and other tests (or an
+    // earlier repetition) may have moved them.
+    const int64_t allocationsBefore = audioThreadAllocations;
+    const int64_t locksBefore = audioThreadLocks;
     {
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         juce::PropertySet userSettings;
@@ -195,8 +199,8 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
     PanTable::DestroyInstance();
 
     // The counters belong to the thread that pumped the device: this one.
-    EXPECT_EQ (audioThreadAllocations, 0);
-    EXPECT_EQ (audioThreadLocks, 0);
+    EXPECT_EQ (audioThreadAllocations - allocationsBefore, 0);
+    EXPECT_EQ (audioThreadLocks - locksBefore, 0);
 }
 
 int64_t fakeNow = 0;

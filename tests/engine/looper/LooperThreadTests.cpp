@@ -20,7 +20,7 @@ TEST (LooperThreads, MessageAndAudioThreadsPostWhileBlocksRun)
 
     constexpr int blocks = 3000, messagePosts = 3000;
     std::atomic<bool> messageDone { false };
-    int64_t blocksRun = 0;
+    std::atomic<int64_t> blocksRun { 0 };
     std::vector<float> inputs[2], outputs[8];
 
     for (auto& c : inputs)
@@ -55,39 +55,59 @@ TEST (LooperThreads, MessageAndAudioThreadsPostWhileBlocksRun)
             }
         });
 
-    // The message thread posts mute toggles and consumes what the audio thread reports.
+    // The message thread posts mute toggles and consumes what the audio thread
+    // reports. It goes on consuming until the audio thread has run its blocks: the
+    // posts alone may all be done before the first block runs.
     int notifications = 0, snapshots = 0;
+    TornavelLooper::GuiSnapshot lastSnapshot {};
 
-    for (int i = 0; i < messagePosts;)
+    auto drain = [&]
     {
-        if (looper.PostMute (i % 5, 2))
-            ++i;
-
         while (looper.GetNextNotification() != nullptr)
             ++notifications;
 
-        while (looper.GetNextSnapshot() != nullptr)
+        while (auto* s = looper.GetNextSnapshot())
+        {
+            lastSnapshot = *s;
             ++snapshots;
+        }
+    };
+
+    for (int i = 0; i < messagePosts || blocksRun < blocks;)
+    {
+        if (i < messagePosts && looper.PostMute (i % 5, 2))
+            ++i;
+
+        drain();
     }
 
     messageDone = true;
     audio.join();
+    const int64_t threadedBlocks = blocksRun;
+    drain(); // room in the snapshot ring for the blocks below
 
     {
         ScopedAudioCallbackThread audioThread;
 
         for (int b = 0; b < 4; ++b)
-            runBlock (blocksRun + b);
+            runBlock (threadedBlocks + b);
     }
+
+    drain();
 
     // Every toggle ran exactly once: 3000 mute toggles over 5 channels are 600 each.
     uint32_t expectedSolo = 0;
 
-    for (int64_t b = 0; b < blocksRun; ++b)
+    for (int64_t b = 0; b < threadedBlocks; ++b)
         expectedSolo ^= 1u << (b % 8);
 
     EXPECT_EQ (looper.GetMuteMask(), 0u);
     EXPECT_EQ (looper.GetSoloMask(), expectedSolo);
+
+    // Reports crossed while both threads ran, and the newest snapshot tells the
+    // final state (the rings may drop old records, never reorder them).
     EXPECT_GT (snapshots, 0);
     EXPECT_GT (notifications, 0);
+    EXPECT_EQ (lastSnapshot.words[TornavelLooper::SnapshotMuteMask], 0u);
+    EXPECT_EQ (lastSnapshot.words[TornavelLooper::SnapshotSoloMask], expectedSolo);
 }

@@ -1,7 +1,12 @@
 #include "ui/JuceGuiEnvironment.h"
 #include "engine/audio/AudioDevice.h"
+#include "core/NowMs.h"
+#include "engine/audio/AudioCallbackThread.h"
 #include "engine/looper/LooperGuiSide.h"
 #include "engine/looper/TornavelLooper.h"
+#include "engine/loops/Part.h"
+#include "midi/gui/MidiLearnComponent.h"
+#include "midi/gui/MidiLogWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/app/AboutBoxComponent.h"
 #include "ui/widgets/EffectButton.h"
@@ -9,11 +14,16 @@
 #include "ui/main/MainComponent.h"
 #include "ui/app/MainContentComponent.h"
 #include "ui/app/MainSettings.h"
+#include "ui/app/OptionsComponent.h"
 #include "ui/app/TornavelApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <typeinfo>
+#include <vector>
 
 namespace Work
 {
@@ -25,10 +35,108 @@ juce::MenuBarModel* ModelOf (MainAppWindow& window)
     return bar != nullptr ? bar->getModel() : nullptr;
 }
 
+/**
+    Closes every modal dialog that a command opens, as the user would with Escape,
+    and remembers what it saw. onOpen runs once per dialog while it is up; the
+    dialog closes at the next tick after it, so what onOpen posted is delivered
+    while the dialog is still open.
+*/
+class ModalDialogCloser : private juce::Timer
+{
+public:
+    struct Seen
+    {
+        juce::String title;
+        bool resizable = false;
+        const std::type_info* content = nullptr; ///< the content's type, taken while it lived
+        juce::Rectangle<int> contentBounds;
+    };
+
+    explicit ModalDialogCloser (std::function<void (juce::DialogWindow&)> whileOpen = {}) :
+        onOpen (std::move (whileOpen))
+    {
+        startTimer (10);
+    }
+
+    ~ModalDialogCloser() override { stopTimer(); }
+
+    std::vector<Seen> dialogs;
+
+private:
+    void timerCallback() override
+    {
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (dialog == nullptr)
+        {
+            current = nullptr;
+            return;
+        }
+
+        if (dialog != current)
+        {
+            current = dialog;
+            auto* content = dialog->getContentComponent();
+            dialogs.push_back ({ dialog->getName(), dialog->isResizable(),
+                                 content != nullptr ? &typeid (*content) : nullptr,
+                                 content != nullptr ? content->getBounds() : juce::Rectangle<int>() });
+
+            if (onOpen)
+                onOpen (*dialog);
+
+            return;
+        }
+
+        static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    std::function<void (juce::DialogWindow&)> onOpen;
+    juce::DialogWindow* current = nullptr;
+};
+
 class MainAppWindowTest : public ::testing::Test
 {
 protected:
     ~MainAppWindowTest() override { folder.deleteRecursively(); }
+
+    /** Blocks of 256 samples with both inputs at level, run by hand: the window's
+        device is closed first so that no other audio thread runs the looper. */
+    static void RunBlocks (MainAppWindow& window, int blocks, float level)
+    {
+        window.GetMainAudio().GetAudioDevice().Close();
+        std::vector<float> in ((size_t) 256, level), out0 ((size_t) 256), out1 ((size_t) 256);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const float* ins[] = { in.data(), in.data() };
+            float* outs[] = { out0.data(), out1.data() };
+            AudioTimeInfo info;
+            info.blockTimeMs = NowMs();
+            info.sampleRate = 48000.0f;
+            const ScopedAudioCallbackThread audioThread;
+            window.GetMainAudio().AudioCallback (ins, outs, 256, &info);
+        }
+    }
+
+    /** A main loop recorded from input 1 into the current part. */
+    static void RecordMainLoop (MainAppWindow& window)
+    {
+        auto* looper = window.GetMainAudio().GetLooper();
+
+        for (int punch = 0; punch < 2; ++punch)
+        {
+            {
+                const ScopedAudioCallbackThread audioThread;
+                looper->PostPunchInOut (0, 1, 0, (uint32_t) NowMs(), 0);
+            }
+            RunBlocks (window, 40, 0.5f);
+        }
+    }
+
+    static MidiLogComponent& LogOf (MainAppWindow& window)
+    {
+        return dynamic_cast<MidiLogWindow&> (*window.GetMidiLogWindow()).GetLogComponent();
+    }
 
     juce::File folder = GuiTest::MakeTempFolder ("tornavel-window");
     Testing::ScriptedDialogs dialogs;
@@ -150,6 +258,16 @@ TEST_F (MainAppWindowTest, WindowStateSavedAtShutdownIsRestoredAtTheNextStart)
 TEST_F (MainAppWindowTest, OptionsAreRefusedWhileThePartHoldsLoopsAndQuitAsksFirst)
 {
     MainAppWindow window (settings, &midiInputs);
+    RecordMainLoop (window);
+    ASSERT_NE (window.GetMainAudio().GetLooper()->GetCurrentPart().GetMainLoop(), nullptr);
+    dialogs.messages.clear();
+
+    // With a main loop the options give a notice and no dialog.
+    ModalDialogCloser closer;
+    window.GetMainContent()->invokeDirectly (MainContentComponent::optionsCommand, false);
+    EXPECT_EQ (dialogs.messages.size(), 1);
+    EXPECT_TRUE (closer.dialogs.empty());
+    EXPECT_FALSE (settings.IsOptionsDialogOpen());
     dialogs.messages.clear();
 
     // A cancelled or refused quit leaves everything as it was.
@@ -165,6 +283,180 @@ TEST_F (MainAppWindowTest, OptionsAreRefusedWhileThePartHoldsLoopsAndQuitAsksFir
     window.GetMainContent()->invokeDirectly (MainContentComponent::importAssociationsCommand, false);
     EXPECT_EQ (dialogs.questions.size(), 3);
     EXPECT_EQ (dialogs.chooserTitles.size(), 0);
+}
+
+TEST_F (MainAppWindowTest, OptionsOpenFromFullScreenWithTheLogHiddenAndSurviveARebuild)
+{
+    MainAppWindow window (settings, &midiInputs);
+    window.ShowMidiLogWindow();
+    window.setFullScreen (true);
+    ASSERT_TRUE (window.isFullScreen());
+    juce::Component::SafePointer<MainContentComponent> contentBefore (window.GetMainContent());
+
+    bool fullScreenWhileOpen = true, logShownWhileOpen = true, flagWhileOpen = false;
+    ModalDialogCloser closer (
+        [&] (juce::DialogWindow&)
+        {
+            fullScreenWhileOpen = window.isFullScreen();
+            logShownWhileOpen = window.GetMidiLogWindow()->isVisible();
+            flagWhileOpen = settings.IsOptionsDialogOpen();
+
+            // A change of a setting rebuilds the content under the open dialog.
+            auto* latency = settings.GetChoiceItem (MainSettings::latencyCompensation);
+            latency->GetValue() = latency->GetChoices()[3];
+        });
+    window.GetMainContent()->invokeDirectly (MainContentComponent::optionsCommand, false);
+
+    ASSERT_EQ (closer.dialogs.size(), 1u);
+    EXPECT_EQ (closer.dialogs[0].content, &typeid (OptionsComponent));
+    EXPECT_TRUE (closer.dialogs[0].resizable);
+    EXPECT_FALSE (fullScreenWhileOpen);
+    EXPECT_FALSE (logShownWhileOpen);
+    EXPECT_TRUE (flagWhileOpen);
+
+    EXPECT_TRUE (window.isFullScreen());
+    EXPECT_FALSE (settings.IsOptionsDialogOpen());
+    EXPECT_EQ (contentBefore.getComponent(), nullptr); // rebuilt while the dialog was open
+    EXPECT_NE (window.GetMainContent(), nullptr);
+    EXPECT_EQ (settings.GetEngineSettings().latencyCompensationMs.load(), 3);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
+
+TEST_F (MainAppWindowTest, OptionsTellTheLooperThatTheMidiClockSyncIsOff)
+{
+    MainAppWindow window (settings, &midiInputs);
+    ModalDialogCloser closer;
+    window.GetMainContent()->invokeDirectly (MainContentComponent::optionsCommand, false);
+    ASSERT_EQ (closer.dialogs.size(), 1u);
+
+    auto* looper = window.GetMainAudio().GetLooper();
+    while (looper->GetNextNotification() != nullptr)
+    {
+    }
+    RunBlocks (window, 1, 0.0f);
+
+    std::vector<int> codes;
+    while (auto* n = looper->GetNextNotification())
+        codes.push_back (n->code);
+    EXPECT_EQ (codes, std::vector<int> { TornavelLooper::NotifyMidiClockSyncChanged });
+}
+
+TEST_F (MainAppWindowTest, LearnTableAndAboutBoxAreFixedSizeDialogsThatEscapeCloses)
+{
+    MainAppWindow window (settings, &midiInputs);
+
+    struct Case
+    {
+        int command;
+        const std::type_info& content;
+        juce::Point<int> size;
+    };
+    const Case cases[] = {
+        { MainContentComponent::midiLearnTableCommand, typeid (MidiLearnComponent), { 800, 600 } },
+        { MainContentComponent::aboutCommand, typeid (AboutBoxComponent), { 600, 600 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ModalDialogCloser closer;
+        window.GetMainContent()->invokeDirectly (c.command, false);
+
+        ASSERT_EQ (closer.dialogs.size(), 1u) << c.command;
+        EXPECT_EQ (closer.dialogs[0].content, &c.content) << c.command;
+        const auto bounds = closer.dialogs[0].contentBounds;
+        EXPECT_EQ (juce::Point<int> (bounds.getWidth(), bounds.getHeight()), c.size) << c.command;
+        EXPECT_FALSE (closer.dialogs[0].resizable) << c.command;
+        EXPECT_TRUE (closer.dialogs[0].title.isNotEmpty()) << c.command;
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0) << c.command;
+    }
+}
+
+TEST_F (MainAppWindowTest, TheLogCommandAndTheLearnEntriesShowTheLogAfterTheMenu)
+{
+    MainAppWindow window (settings, &midiInputs);
+    auto* logWindow = window.GetMidiLogWindow();
+    ASSERT_NE (logWindow, nullptr);
+    EXPECT_FALSE (logWindow->isVisible());
+
+    window.GetMainContent()->invokeDirectly (MainContentComponent::midiLogCommand, false);
+    EXPECT_TRUE (logWindow->isVisible());
+    window.HideMidiLogWindow();
+
+    auto* manager = window.GetMidiGuiManager();
+    ASSERT_NE (manager, nullptr);
+    ASSERT_FALSE (manager->GetCommandListeners().isEmpty());
+    ASSERT_FALSE (manager->GetControlChangeListeners().isEmpty());
+    ASSERT_FALSE (manager->GetToggleListeners().isEmpty());
+
+    struct Case
+    {
+        MidiCommands::MidiGuiListener* target;
+        std::function<void()> learn;
+    };
+    auto* command = manager->GetCommandListeners().getLast();
+    auto* controlChange = manager->GetControlChangeListeners().getLast();
+    auto* toggle = manager->GetToggleListeners().getLast();
+    const Case cases[] = {
+        { command, [&] { MainContentComponent::LearnCommandFromMidiLog (command); } },
+        { controlChange, [&] { MainContentComponent::LearnControlChangeFromMidiLog (controlChange); } },
+        { toggle, [&] { MainContentComponent::LearnToggleFromMidiLog (toggle); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = c.target->GetDisplayName();
+        c.learn();
+        EXPECT_FALSE (logWindow->isVisible()) << name; // the menu is still closing
+
+        // The log takes the target over on a tick of its own 10 ms timer; a loaded
+        // machine may hold that back, so wait for it within a generous bound.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 5000;
+        while (!LogOf (window).IsLearning() && juce::Time::getMillisecondCounter() < giveUp)
+            GuiTest::DispatchMessages (10);
+
+        EXPECT_TRUE (logWindow->isVisible()) << name;
+        EXPECT_TRUE (LogOf (window).IsLearning()) << name;
+        EXPECT_TRUE (LogOf (window).GetStatusText().contains (name)) << name;
+
+        window.HideMidiLogWindow();
+        EXPECT_FALSE (LogOf (window).IsLearning()) << name;
+    }
+}
+
+bool SurvivesAsXmlTag (const juce::String& tag)
+{
+    juce::XmlElement root ("root");
+    root.createNewChildElement (tag)->setAttribute ("v", "1");
+    const auto reparsed = juce::parseXML (root.toString());
+    return reparsed != nullptr && reparsed->getFirstChildElement() != nullptr &&
+           reparsed->getFirstChildElement()->getTagName() == tag;
+}
+
+TEST_F (MainAppWindowTest, EveryWidgetsStoredNameIsAValidTagOfItsOwn)
+{
+    MainAppWindow window (settings, &midiInputs);
+    auto* manager = window.GetMidiGuiManager();
+    ASSERT_NE (manager, nullptr);
+
+    std::vector<const MidiCommands::MidiGuiListener*> listeners;
+    listeners.insert (listeners.end(), manager->GetCommandListeners().begin(), manager->GetCommandListeners().end());
+    listeners.insert (listeners.end(), manager->GetControlChangeListeners().begin(),
+                      manager->GetControlChangeListeners().end());
+    listeners.insert (listeners.end(), manager->GetToggleListeners().begin(), manager->GetToggleListeners().end());
+
+    // The transport bar, eight loop strips, two input strips and the bus strip.
+    EXPECT_GE (listeners.size(), 8u * 5u);
+
+    // Widgets share a stored entry only when they share the display name.
+    std::map<juce::String, juce::String> displayNameOfTag;
+
+    for (auto* listener : listeners)
+    {
+        const auto& tag = listener->GetSerializationName();
+        EXPECT_TRUE (SurvivesAsXmlTag (tag)) << listener->GetDisplayName();
+        const auto [entry, added] = displayNameOfTag.emplace (tag, listener->GetDisplayName());
+        EXPECT_EQ (entry->second, listener->GetDisplayName()) << tag;
+    }
 }
 
 TEST_F (MainAppWindowTest, ADeviceThatCannotOpenIsReportedOverTheWindowWithWhatToDo)

@@ -144,9 +144,12 @@ TEST_F (MixBusTests, VolumeLevelIsClampedToTheMidiScale)
     strip.GetVolumeSlider().setValue (90.0, juce::sendNotificationSync);
     EXPECT_EQ (target.GetVolume(), 90);
 
+    // The reset reaches the level target through the slider's tick.
     strip.ResetVolume();
     strip.GetVolumeSlider().GuiTimerCallback (juce::Time(), 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ ((int) strip.GetVolumeSlider().getValue(), 127);
+    EXPECT_EQ (target.GetVolume(), 127);
 }
 } // namespace
 } // namespace Work

@@ -4,6 +4,7 @@
 #include "engine/looper/EngineSettings.h"
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
+#include "engine/looper/TornavelLooper.h"
 #include "support/DataPoolFixture.h"
 #include "ui/strips/InputChannelsComponent.h"
 #include "ui/strips/LoopChannelsComponent.h"
@@ -41,7 +42,7 @@ protected:
         Testing::StripsGuiTest::TearDown();
     }
 
-    /** One block with input 0 at level and input 1 silent. */
+    /** One block of about 5 ms with input 0 at level and input 1 silent. */
     void Block (float level)
     {
         const int n = 256;
@@ -49,11 +50,20 @@ protected:
         const float* ins[] = { in0.data(), in1.data() };
         float* outs[] = { out0.data(), out1.data() };
         AudioTimeInfo info;
-        info.blockTimeMs = 1000000;
+        info.blockTimeMs = nowMs += 5;
         info.sampleRate = 48000.0f;
         const ScopedAudioCallbackThread audioThread;
         host->AudioCallback (ins, outs, n, &info);
     }
+
+    /** Punch in or out on input 0 into loop channel 0, now. */
+    void PunchInOut()
+    {
+        const ScopedAudioCallbackThread audioThread;
+        host->GetLooper()->PostPunchInOut (0, 1, 0, (uint32_t) nowMs, 0);
+    }
+
+    int64_t nowMs = 1000000;
 
     Testing::ScopedDataPool pool { 8u << 20 };
     EngineSettings settings;
@@ -86,6 +96,34 @@ TEST_F (StripMetersTests, MetersAreFedInStripOrderUntilTheyLeave)
     inputs->RegisterMeters (*host);
     inputs.reset();
     Block (0.5f);
+}
+
+TEST_F (StripMetersTests, ALoopStripsMeterShowsItsLoopPlaying)
+{
+    LoopChannelsComponent loops (8, 1, true, true, true, 1);
+    loops.RegisterMeters (*host);
+    auto level = [&] (int channel) { return loops.GetStrip (channel)->GetMeter (0).GetState().GetLevelDb(); };
+
+    // A main loop of input 0 at 0.5 on loop channel 0, then silence at the input:
+    // what the meter shows comes from the loop.
+    PunchInOut();
+    for (int b = 0; b < 40; ++b)
+        Block (0.5f);
+    PunchInOut();
+    for (int b = 0; b < 10; ++b)
+        Block (0.0f);
+
+    ASSERT_TRUE (host->GetLooper()->IsPlaying());
+    EXPECT_GT (level (0), -10.0f);
+    EXPECT_LT (level (1), -1000.0f);
+
+    // Off the host, the strip's meter keeps its last value.
+    loops.UnregisterMeters();
+    const float shown = level (0);
+    host->GetLooper()->PostMute (0, 1);
+    for (int b = 0; b < 4; ++b)
+        Block (0.0f);
+    EXPECT_EQ (level (0), shown);
 }
 } // namespace
 } // namespace Work

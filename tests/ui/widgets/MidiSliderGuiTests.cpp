@@ -85,16 +85,27 @@ TEST_F (MidiSliderTest, MovingTheSliderAndResettingWriteThePendingValue)
 
 TEST_F (MidiSliderTest, WithoutATargetApplyingChangesNothingElse)
 {
-    slider.SetValueFromMidi (10);
-    slider.PreAudioCallback();
-    EXPECT_EQ (slider.GetAppliedValue(), 10);
-    EXPECT_EQ (mixerVolume.GetVolume(), 127);
-
     PanOrBalanceSlider pan ("Pan", true);
     ControlChangePanOrBalanceListener mixerPan;
+    slider.SetTarget (&mixerVolume);
     pan.SetTarget (&mixerPan);
+    slider.SetValueFromMidi (10);
     pan.SetValueFromMidi (0);
+    slider.PreAudioCallback();
     pan.PreAudioCallback();
+    ASSERT_EQ (mixerVolume.GetVolume(), 10);
+    ASSERT_EQ (mixerPan.GetPanOrBalance(), 0);
+
+    // Once the targets are taken away, new values stay in the sliders.
+    slider.SetTarget (nullptr);
+    pan.SetTarget (nullptr);
+    slider.SetValueFromMidi (20);
+    pan.SetValueFromMidi (30);
+    slider.PreAudioCallback();
+    pan.PreAudioCallback();
+    EXPECT_EQ (slider.GetAppliedValue(), 20);
+    EXPECT_EQ (pan.GetAppliedValue(), 30);
+    EXPECT_EQ (mixerVolume.GetVolume(), 10);
     EXPECT_EQ (mixerPan.GetPanOrBalance(), 0);
 }
 
@@ -103,18 +114,32 @@ TEST_F (MidiSliderTest, AMousePressOnlyShowsTheNotice)
     ScriptedDialogs dialogs;
     PanOrBalanceSlider pan ("Pan", true);
 
+    // Enabled and laid out, a framework slider would jump to the pressed end and
+    // follow the drag.
+    for (MidiSlider* s : { (MidiSlider*) &slider, (MidiSlider*) &pan })
+    {
+        s->setSize (300, 30);
+        s->GuiTimerCallback (juce::Time (0), 0);
+    }
+
     for (auto mods : { plainClick, rightClick })
     {
-        slider.mouseDown (MouseDownOn (slider, mods));
-        pan.mouseDown (MouseDownOn (pan, mods));
+        for (MidiSlider* s : { (MidiSlider*) &slider, (MidiSlider*) &pan })
+        {
+            const double before = s->getValue();
+            s->mouseDown (MouseDownOn (*s, mods));
+            s->mouseDrag (MouseDownOn (*s, mods).withNewPosition (juce::Point<float> (150.0f, 15.0f)));
+            s->mouseUp (MouseDownOn (*s, mods));
+            EXPECT_EQ (s->getValue(), before);
+        }
     }
 
     ASSERT_EQ (dialogs.messages.size(), 4);
     EXPECT_EQ (dialogs.messages[0], dialogs.messages[1]); // one text for both kinds
     EXPECT_LE (dialogs.messages[0].length(), 37);
     EXPECT_EQ (slider.GetPendingValue(), 127);
+    EXPECT_EQ (pan.GetPendingValue(), 64);
     EXPECT_FALSE (slider.learnRequested);
-    EXPECT_FALSE (slider.isMouseButtonDown());
 }
 } // namespace
 } // namespace Work::Testing
