@@ -42,4 +42,16 @@ inline void DispatchMessages (int milliseconds = 20)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+/** Delivers messages until done() holds or timeoutMs has gone by; returns done(). For
+    what the program does on a timer of its own, which a loaded machine may run late:
+    the bound is generous and only ends a run where it never happens. */
+template <typename Condition>
+bool DispatchMessagesUntil (Condition done, int timeoutMs = 5000)
+{
+    for (int waited = 0; !done() && waited < timeoutMs; waited += 10)
+        DispatchMessages (10);
+
+    return done();
+}
 } // namespace Work::GuiTest

@@ -124,6 +124,7 @@ public:
     FadeLabelComponent& GetMessageLabel() noexcept { return *messageLabel; }
     MidiComponent& GetMidiActivity() noexcept { return *midiActivity; }
     SecondWindow& GetConfirmationWindow() noexcept { return *confirmation; }
+    const HeldKeys& GetHeldKeys() const noexcept { return heldKeys; }
     juce::Label& GetPerformanceLabel() noexcept { return *performanceLabel; }
     juce::Label& GetDeviceStatusLabel() noexcept { return *deviceStatusLabel; }
     int GetUsedMemory() const noexcept { return usedMemory; }

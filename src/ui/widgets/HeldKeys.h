@@ -33,6 +33,7 @@ public:
     void KeyStateChanged();
 
     bool IsHeld (int keyCode) const noexcept { return held.contains (keyCode); }
+    bool IsAnyHeld() const noexcept { return !held.isEmpty(); }
 
 private:
     void timerCallback() override;

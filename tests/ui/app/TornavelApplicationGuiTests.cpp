@@ -143,7 +143,7 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFront)
 
     SingleInstance instance (lockFolder);
     ASSERT_TRUE (instance.IsFirst());
-    // Nobody listens before the application does.
+    // A folder where no copy runs cannot be woken.
     EXPECT_FALSE (SingleInstance::WakeRunningCopy (folder));
 
     TornavelApplication application;
@@ -157,24 +157,20 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFront)
     other.toFront (true);
     GuiTest::DispatchMessages (100);
 
-    auto inFront = [] (juce::Component* a, juce::Component* b)
+    // Without a window manager the X stacking is not observable, and late X events
+    // may reorder the desktop list at any time: watch the request itself.
+    struct FrontWatcher : juce::ComponentListener
     {
-        auto& desktop = juce::Desktop::getInstance();
-        int indexA = -1, indexB = -1;
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            indexA = desktop.getComponent (i) == a ? i : indexA;
-            indexB = desktop.getComponent (i) == b ? i : indexB;
-        }
-
-        return indexA > indexB && indexB >= 0;
-    };
-    ASSERT_TRUE (inFront (&other, application.GetMainWindow()));
+        int broughtToFront = 0;
+        void componentBroughtToFront (juce::Component&) override { ++broughtToFront; }
+    } watcher;
+    auto* window = application.GetMainWindow();
+    window->addComponentListener (&watcher);
 
     ASSERT_TRUE (SingleInstance::WakeRunningCopy (lockFolder));
-    GuiTest::DispatchMessages (100);
-    EXPECT_TRUE (inFront (application.GetMainWindow(), &other));
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return watcher.broughtToFront > 0; }));
+    EXPECT_FALSE (window->isMinimised());
+    window->removeComponentListener (&watcher);
 
     application.shutdown();
     folder.deleteRecursively();

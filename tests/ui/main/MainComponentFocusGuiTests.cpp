@@ -74,8 +74,7 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
     // active again: the view takes it over.
     window.grabKeyboardFocus();
     ASSERT_TRUE (window.hasKeyboardFocus (false));
-    Work::GuiTest::DispatchMessages (30);
-    EXPECT_TRUE (view->hasKeyboardFocus (false));
+    EXPECT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return view->hasKeyboardFocus (false); }));
 
     window.removeChildComponent (view.get());
     window.removeFromDesktop();

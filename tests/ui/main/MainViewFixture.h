@@ -131,11 +131,12 @@ protected:
         }
     }
 
-    /** The key goes up: the key-state change, then time for the release to be believed. */
-    static void Release (juce::Component& target)
+    /** The key goes up: the key-state change, then the messages run until the release
+        check (a timer) has believed it. */
+    void Release (juce::Component& target)
     {
         EXPECT_FALSE (target.keyStateChanged (false));
-        Work::GuiTest::DispatchMessages (HeldKeys::releaseCheckMs + 40);
+        EXPECT_TRUE (Work::GuiTest::DispatchMessagesUntil ([this] { return !view->GetHeldKeys().IsAnyHeld(); }));
     }
 
     Testing::ScopedDataPool pool { 8u << 20 };

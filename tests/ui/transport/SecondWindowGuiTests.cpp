@@ -66,8 +66,7 @@ TEST_F (SecondWindowTests, AFreshDeleteOrBackspaceConfirmsTheRepeatsOfAHeldOneDo
     // Released for good, then pressed again (Backspace counts as Delete).
     EXPECT_FALSE (windowHolder->keyStateChanged (false));
     EXPECT_TRUE (heldKeys.IsHeld (K::deleteKey));
-    Work::GuiTest::DispatchMessages (HeldKeys::releaseCheckMs + 40);
-    EXPECT_FALSE (heldKeys.IsHeld (K::deleteKey));
+    EXPECT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return !heldKeys.IsHeld (K::deleteKey); }));
     EXPECT_FALSE (windowHolder->keyPressed (K (K::backspaceKey)));
     EXPECT_TRUE (Saw (TornavelLooper::NotifyResetLoopsConfirmed));
     ExpectNothingAfterTheConfirmation (nullptr);
