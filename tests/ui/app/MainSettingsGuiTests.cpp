@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace Work
 {
@@ -292,7 +293,10 @@ TEST_F (SettingsFileTest, AnUnreadableFileIsKeptByteForByteBeforeAnythingSavesAn
 
         juce::MemoryBlock keptBytes;
         kept.loadFileAsData (keptBytes);
-        EXPECT_TRUE (keptBytes == c.bytes);
+        // Compared as byte strings: an empty block has no data to hand to memcmp.
+        const auto asBytes = [] (const juce::MemoryBlock& block)
+        { return std::string (block.isEmpty() ? "" : (const char*) block.getData(), block.getSize()); };
+        EXPECT_EQ (asBytes (keptBytes), asBytes (c.bytes));
     }
 }
 

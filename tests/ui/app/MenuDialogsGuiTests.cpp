@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Work
@@ -35,22 +37,25 @@ protected:
         own modal loop. */
     SeenDialog RunCommand (MainAppWindow& window, int commandID)
     {
-        SeenDialog seen;
+        // The look is shared with the timer, which outlives this call when the command
+        // is refused and shows nothing; the call waits for it in any case.
+        auto look = std::make_shared<std::pair<SeenDialog, bool>>();
         juce::Timer::callAfterDelay (
             50,
-            [&seen]
+            [look]
             {
+                look->second = true;
                 auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
 
                 if (dialog == nullptr)
                     return;
 
-                seen = { true, dialog->getName(), dialog->getBackgroundColour(), dialog->isResizable() };
+                look->first = { true, dialog->getName(), dialog->getBackgroundColour(), dialog->isResizable() };
                 dialog->exitModalState (0);
             });
         window.GetMainContent()->invokeDirectly (commandID, false);
-        GuiTest::DispatchMessages (80); // a refused command shows no dialog: let the timer go by
-        return seen;
+        EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&look] { return look->second; }));
+        return look->first;
     }
 
     juce::File folder = GuiTest::MakeTempFolder ("tornavel-menu-dialogs");

@@ -1,4 +1,4 @@
-// Leak checking of the display tests under AddressSanitizer.
+// Leak checking of the program and of its display tests under AddressSanitizer.
 //
 // The program keeps one X connection open for its whole life on purpose (see
 // CreateWindowManagerAtoms): a virtual X server without other clients resets when
@@ -10,3 +10,7 @@
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:Work::CreateWindowManagerAtoms\n"; }
+
+// The suppressed allocations are expected: no report of them on standard error,
+// where the program's own lines go.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
