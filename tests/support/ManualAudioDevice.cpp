@@ -17,8 +17,8 @@ juce::StringArray ChannelNames (const char* prefix, int count)
 }
 } // namespace
 
-ManualAudioDevice::ManualAudioDevice (ManualAudioDeviceType& ownerType, const ManualDeviceSpec& specToUse) :
-    juce::AudioIODevice (specToUse.name, ownerType.getTypeName()), owner (ownerType), spec (specToUse)
+ManualAudioDevice::ManualAudioDevice (ManualAudioDeviceType& ownerType, const ManualDeviceProfile& profileToUse) :
+    juce::AudioIODevice (profileToUse.name, ownerType.getTypeName()), owner (ownerType), profile (profileToUse)
 {
 }
 
@@ -30,25 +30,25 @@ ManualAudioDevice::~ManualAudioDevice()
         owner.live = nullptr;
 }
 
-juce::StringArray ManualAudioDevice::getOutputChannelNames() { return ChannelNames ("Out ", spec.numOutputs); }
+juce::StringArray ManualAudioDevice::getOutputChannelNames() { return ChannelNames ("Out ", profile.numOutputs); }
 
-juce::StringArray ManualAudioDevice::getInputChannelNames() { return ChannelNames ("In ", spec.numInputs); }
+juce::StringArray ManualAudioDevice::getInputChannelNames() { return ChannelNames ("In ", profile.numInputs); }
 
 juce::String ManualAudioDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
                                       double, int)
 {
     close();
 
-    if (spec.failOnOpen)
+    if (profile.failOnOpen)
     {
-        lastError = spec.openError;
+        lastError = profile.openError;
         return lastError;
     }
 
     activeInputs = inputChannels;
-    activeInputs.setRange (spec.numInputs, juce::jmax (0, activeInputs.getHighestBit() + 1 - spec.numInputs), false);
+    activeInputs.setRange (profile.numInputs, juce::jmax (0, activeInputs.getHighestBit() + 1 - profile.numInputs), false);
     activeOutputs = outputChannels;
-    activeOutputs.setRange (spec.numOutputs, juce::jmax (0, activeOutputs.getHighestBit() + 1 - spec.numOutputs),
+    activeOutputs.setRange (profile.numOutputs, juce::jmax (0, activeOutputs.getHighestBit() + 1 - profile.numOutputs),
                             false);
     opened = true;
     lastError = {};
@@ -94,8 +94,8 @@ void ManualAudioDevice::SimulateError (const juce::String& message)
 
 void ManualAudioDevice::SetLatencies (int inputLatency, int outputLatency)
 {
-    spec.inputLatency = inputLatency;
-    spec.outputLatency = outputLatency;
+    profile.inputLatency = inputLatency;
+    profile.outputLatency = outputLatency;
 }
 
 bool ManualAudioDevice::Pump (int numSamples, const std::vector<std::vector<float>>& inputs)
@@ -130,8 +130,8 @@ bool ManualAudioDevice::Pump (int numSamples, const std::vector<std::vector<floa
 }
 
 //==============================================================================
-ManualAudioDeviceType::ManualAudioDeviceType (std::vector<ManualDeviceSpec> devices) :
-    juce::AudioIODeviceType (typeName), specs (std::move (devices))
+ManualAudioDeviceType::ManualAudioDeviceType (std::vector<ManualDeviceProfile> devices) :
+    juce::AudioIODeviceType (typeName), profiles (std::move (devices))
 {
 }
 
@@ -139,7 +139,7 @@ juce::StringArray ManualAudioDeviceType::getDeviceNames (bool) const
 {
     juce::StringArray names;
 
-    for (const auto& s : specs)
+    for (const auto& s : profiles)
         names.add (s.name);
 
     return names;
@@ -155,7 +155,7 @@ juce::AudioIODevice* ManualAudioDeviceType::createDevice (const juce::String& ou
 {
     const auto& name = outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName;
 
-    for (const auto& s : specs)
+    for (const auto& s : profiles)
     {
         if (s.name == name)
         {
@@ -170,15 +170,15 @@ juce::AudioIODevice* ManualAudioDeviceType::createDevice (const juce::String& ou
 
 void ManualAudioDeviceType::RemoveDevice (const juce::String& name)
 {
-    specs.erase (std::remove_if (specs.begin(), specs.end(), [&] (const auto& s) { return s.name == name; }),
-                 specs.end());
+    profiles.erase (std::remove_if (profiles.begin(), profiles.end(), [&] (const auto& s) { return s.name == name; }),
+                 profiles.end());
     callDeviceChangeListeners();
 }
 
-void ManualAudioDeviceType::SetSpec (const ManualDeviceSpec& spec)
+void ManualAudioDeviceType::SetProfile (const ManualDeviceProfile& profile)
 {
-    for (auto& s : specs)
-        if (s.name == spec.name)
-            s = spec;
+    for (auto& s : profiles)
+        if (s.name == profile.name)
+            s = profile;
 }
 } // namespace Work::Testing

@@ -7,7 +7,7 @@
 namespace Work::Testing
 {
 /** What a manual test device offers. */
-struct ManualDeviceSpec
+struct ManualDeviceProfile
 {
     juce::String name = "Manual device";
     int numInputs = 2;
@@ -30,7 +30,7 @@ class ManualAudioDeviceType;
 class ManualAudioDevice : public juce::AudioIODevice
 {
 public:
-    ManualAudioDevice (ManualAudioDeviceType& owner, const ManualDeviceSpec& spec);
+    ManualAudioDevice (ManualAudioDeviceType& owner, const ManualDeviceProfile& profile);
     ~ManualAudioDevice() override;
 
     /**
@@ -54,15 +54,15 @@ public:
     void SimulateError (const juce::String& message);
 
     void SetLatencies (int inputLatency, int outputLatency);
-    void SetSampleRate (double rate) { spec.sampleRate = rate; }
-    void SetBufferSize (int size) { spec.bufferSize = size; }
+    void SetSampleRate (double rate) { profile.sampleRate = rate; }
+    void SetBufferSize (int size) { profile.bufferSize = size; }
 
     //==============================================================================
     juce::StringArray getOutputChannelNames() override;
     juce::StringArray getInputChannelNames() override;
-    juce::Array<double> getAvailableSampleRates() override { return { spec.sampleRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { spec.bufferSize }; }
-    int getDefaultBufferSize() override { return spec.bufferSize; }
+    juce::Array<double> getAvailableSampleRates() override { return { profile.sampleRate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { profile.bufferSize }; }
+    int getDefaultBufferSize() override { return profile.bufferSize; }
     juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double sampleRate,
                        int bufferSizeSamples) override;
     void close() override;
@@ -71,17 +71,17 @@ public:
     void stop() override;
     bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return lastError; }
-    int getCurrentBufferSizeSamples() override { return spec.bufferSize; }
-    double getCurrentSampleRate() override { return spec.sampleRate; }
+    int getCurrentBufferSizeSamples() override { return profile.bufferSize; }
+    double getCurrentSampleRate() override { return profile.sampleRate; }
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
     juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
-    int getOutputLatencyInSamples() override { return spec.outputLatency; }
-    int getInputLatencyInSamples() override { return spec.inputLatency; }
+    int getOutputLatencyInSamples() override { return profile.outputLatency; }
+    int getInputLatencyInSamples() override { return profile.inputLatency; }
 
 private:
     ManualAudioDeviceType& owner;
-    ManualDeviceSpec spec;
+    ManualDeviceProfile profile;
     juce::BigInteger activeInputs, activeOutputs;
     bool opened = false;
     juce::AudioIODeviceCallback* callback = nullptr;
@@ -99,7 +99,7 @@ class ManualAudioDeviceType : public juce::AudioIODeviceType
 public:
     static constexpr const char* typeName = "Manual";
 
-    explicit ManualAudioDeviceType (std::vector<ManualDeviceSpec> devices);
+    explicit ManualAudioDeviceType (std::vector<ManualDeviceProfile> devices);
 
     /** The live device made by createDevice, or null. */
     ManualAudioDevice* GetDevice() const { return live; }
@@ -112,7 +112,7 @@ public:
 
     /** Replaces the description of the listed device with the same name; devices made from
         now on follow it (failOnOpen stands for a device that is not there). */
-    void SetSpec (const ManualDeviceSpec& spec);
+    void SetProfile (const ManualDeviceProfile& profile);
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
@@ -125,7 +125,7 @@ public:
 private:
     friend class ManualAudioDevice;
 
-    std::vector<ManualDeviceSpec> specs;
+    std::vector<ManualDeviceProfile> profiles;
     ManualAudioDevice* live = nullptr;
     int devicesMade = 0;
 };

@@ -166,7 +166,7 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         juce::PropertySet userSettings;
         AudioDevice device (&userSettings, nullptr);
-        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { {} });
+        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} });
         auto* manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
 
@@ -224,9 +224,9 @@ TEST (AudioDeviceRealtimeTest, TheWholeHostCallbackNeitherAllocatesNorLocks)
         settings.inputThru = true;
         juce::PropertySet userSettings;
         MainAudio host (&userSettings, nullptr, settings);
-        Testing::ManualDeviceSpec spec;
-        spec.bufferSize = 480;
-        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { spec });
+        Testing::ManualDeviceProfile profile;
+        profile.bufferSize = 480;
+        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { profile });
         auto* manualType = type.get();
         host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
         host.CreateLooper (2, false, 8, 1);

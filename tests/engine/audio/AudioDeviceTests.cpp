@@ -13,7 +13,7 @@ namespace Work
 namespace
 {
 using Testing::ManualAudioDeviceType;
-using Testing::ManualDeviceSpec;
+using Testing::ManualDeviceProfile;
 
 /** A client that records what each block showed it and can act on the outputs. */
 struct RecordingClient : public AudioCallbackClient, public PreAudioCallbackClient
@@ -57,12 +57,12 @@ class AudioDeviceTests : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+        auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
         manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
     }
 
-    virtual std::vector<ManualDeviceSpec> Specs() const { return { ManualDeviceSpec() }; }
+    virtual std::vector<ManualDeviceProfile> Profiles() const { return { ManualDeviceProfile() }; }
 
     void OpenWithClient()
     {
@@ -222,11 +222,11 @@ struct ScopedFakeClock
 class ClockTests : public AudioDeviceTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs() const override
+    std::vector<ManualDeviceProfile> Profiles() const override
     {
-        ManualDeviceSpec spec;
-        spec.sampleRate = 47000.0;
-        return { spec };
+        ManualDeviceProfile profile;
+        profile.sampleRate = 47000.0;
+        return { profile };
     }
 };
 
@@ -458,11 +458,11 @@ TEST (AudioDeviceWithoutDevice, NoClientRunsBeforeTheDeviceIsOpened)
 class TwoDeviceTests : public AudioDeviceTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs() const override
+    std::vector<ManualDeviceProfile> Profiles() const override
     {
-        ManualDeviceSpec second;
+        ManualDeviceProfile second;
         second.name = "Second device";
-        return { ManualDeviceSpec(), second };
+        return { ManualDeviceProfile(), second };
     }
 };
 
@@ -485,11 +485,11 @@ TEST_F (TwoDeviceTests, OpenAndCloseKeepTheChosenDeviceInTheUserSettings)
         // The next start opens it, although another device is the default by then.
         juce::PropertySet nextSettings;
         nextSettings.setValue (AudioDevice::GetDeviceStateKey(), ran.get());
-        ManualDeviceSpec otherDefault;
+        ManualDeviceProfile otherDefault;
         otherDefault.name = "Other default";
         AudioDevice next (&nextSettings, nullptr);
         next.GetDeviceManager().addAudioDeviceType (
-            std::make_unique<ManualAudioDeviceType> (std::vector { otherDefault, ManualDeviceSpec() }));
+            std::make_unique<ManualAudioDeviceType> (std::vector { otherDefault, ManualDeviceProfile() }));
         ASSERT_EQ (next.Open (2, 2, 4096, false), juce::String());
         ASSERT_NE (next.GetDeviceManager().getCurrentAudioDevice(), nullptr);
         EXPECT_EQ (next.GetDeviceManager().getCurrentAudioDevice()->getName(), "Manual device");
@@ -516,9 +516,9 @@ TEST_F (TwoDeviceTests, OpenAndCloseKeepTheChosenDeviceInTheUserSettings)
 class FailingDeviceTests : public AudioDeviceTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs() const override
+    std::vector<ManualDeviceProfile> Profiles() const override
     {
-        ManualDeviceSpec failing;
+        ManualDeviceProfile failing;
         failing.failOnOpen = true;
         return { failing };
     }
@@ -527,7 +527,7 @@ protected:
 TEST_F (FailingDeviceTests, OpenReturnsTheFrameworksErrorText)
 {
     const auto error = device.Open (2, 2, 4096, false);
-    EXPECT_EQ (error, ManualDeviceSpec().openError);
+    EXPECT_EQ (error, ManualDeviceProfile().openError);
     EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
 
     // No device ran: a setup saved earlier stays for the next start.
@@ -558,7 +558,7 @@ void Deleter (MidiCommands::MidiGuiManager*)
 TEST_F (AudioDeviceTests, TheMidiManagerIsDeletedAfterTheDeviceLeftTheDeviceManager)
 {
     auto owned = std::make_unique<AudioDevice> (&userSettings, nullptr);
-    auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+    auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
     auto* ownedType = type.get();
     owned->GetDeviceManager().addAudioDeviceType (std::move (type));
     ASSERT_EQ (owned->Open (2, 2, 4096, false), juce::String());

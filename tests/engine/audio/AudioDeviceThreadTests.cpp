@@ -29,7 +29,7 @@ TEST (AudioDeviceThreadTests, AScopedDisableWaitsForTheRunningBlockAndKeepsLater
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::PropertySet userSettings;
     AudioDevice device (&userSettings, nullptr);
-    auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { {} });
+    auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} });
     auto* manualType = type.get();
     device.GetDeviceManager().addAudioDeviceType (std::move (type));
     ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());

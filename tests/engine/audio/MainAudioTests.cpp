@@ -20,7 +20,7 @@ namespace Work
 namespace
 {
 using Testing::ManualAudioDeviceType;
-using Testing::ManualDeviceSpec;
+using Testing::ManualDeviceProfile;
 
 /** Records what the host shows. */
 struct FakeView : public AudioHostView
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE (BalanceTable::CreateInstance());
 
         settings.latencyCompensationMs = 0;
-        auto type = std::make_unique<ManualAudioDeviceType> (Specs());
+        auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
         manualType = type.get();
         host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
         host.SetView (&view);
@@ -73,11 +73,11 @@ protected:
         SetClockForTesting (nullptr);
     }
 
-    virtual std::vector<ManualDeviceSpec> Specs() const
+    virtual std::vector<ManualDeviceProfile> Profiles() const
     {
-        ManualDeviceSpec spec;
-        spec.bufferSize = 480;
-        return { spec };
+        ManualDeviceProfile profile;
+        profile.bufferSize = 480;
+        return { profile };
     }
 
     static void DispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
@@ -280,19 +280,19 @@ TEST_F (MainAudioTests, ADeviceChangeUpdatesTheStatusAndTheMidiInputs)
 class ChangedDeviceTests : public MainAudioTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs() const override
+    std::vector<ManualDeviceProfile> Profiles() const override
     {
-        ManualDeviceSpec spec;
-        spec.name = "Interface";
-        spec.sampleRate = 44100.0;
-        spec.bufferSize = 512;
-        spec.inputLatency = 128;
-        spec.outputLatency = 256;
+        ManualDeviceProfile profile;
+        profile.name = "Interface";
+        profile.sampleRate = 44100.0;
+        profile.bufferSize = 512;
+        profile.inputLatency = 128;
+        profile.outputLatency = 256;
 
-        ManualDeviceSpec large;
+        ManualDeviceProfile large;
         large.name = "Large buffers";
         large.bufferSize = 6144;
-        return { spec, large };
+        return { profile, large };
     }
 };
 
@@ -318,11 +318,11 @@ TEST_F (ChangedDeviceTests, TheStatusShowsRateBufferAndLatenciesAndWarnsOfOversi
 class FailingHostTests : public MainAudioTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs() const override
+    std::vector<ManualDeviceProfile> Profiles() const override
     {
-        ManualDeviceSpec spec;
-        spec.failOnOpen = true;
-        return { spec };
+        ManualDeviceProfile profile;
+        profile.failOnOpen = true;
+        return { profile };
     }
 };
 
@@ -331,7 +331,7 @@ TEST_F (FailingHostTests, OpenFailureShowsTheErrorOnceAndPostsOneNotice)
     host.Start();
 
     ASSERT_EQ (view.errors.size(), 1u);
-    EXPECT_EQ (view.errors[0].second, ManualDeviceSpec().openError);
+    EXPECT_EQ (view.errors[0].second, ManualDeviceProfile().openError);
     EXPECT_EQ (Texts(), std::vector<std::string> { "No sound: the audio device could not be opened" });
     EXPECT_TRUE (manualType->GetDevice() == nullptr || !manualType->GetDevice()->isPlaying());
 }
@@ -449,10 +449,10 @@ protected:
 
     void SetAvailable (bool available)
     {
-        ManualDeviceSpec spec = Specs().front();
-        spec.failOnOpen = !available;
-        spec.sampleRate = rateOnReturn;
-        manualType->SetSpec (spec);
+        ManualDeviceProfile profile = Profiles().front();
+        profile.failOnOpen = !available;
+        profile.sampleRate = rateOnReturn;
+        manualType->SetProfile (profile);
     }
 
     RecPress recPress;
@@ -605,12 +605,12 @@ TEST_F (LostDeviceTests, OversizedBlocksAtRunTimeAreShownWhileTheyLastAndPresses
 class NoInputDeviceTests : public MainAudioTests
 {
 protected:
-    std::vector<ManualDeviceSpec> Specs() const override
+    std::vector<ManualDeviceProfile> Profiles() const override
     {
-        ManualDeviceSpec spec;
-        spec.numInputs = 0;
-        spec.bufferSize = 480;
-        return { spec };
+        ManualDeviceProfile profile;
+        profile.numInputs = 0;
+        profile.bufferSize = 480;
+        return { profile };
     }
 };
 

@@ -18,7 +18,7 @@ protected:
     OptionsComponentTest()
     {
         device.GetDeviceManager().addAudioDeviceType (
-            std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceSpec> { {} }));
+            std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} }));
     }
 
     ~OptionsComponentTest() override { folder.deleteRecursively(); }

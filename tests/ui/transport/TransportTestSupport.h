@@ -43,7 +43,7 @@ class OpenedAudioDevice
 public:
     OpenedAudioDevice()
     {
-        auto type = std::make_unique<ManualAudioDeviceType> (std::vector<ManualDeviceSpec> { ManualDeviceSpec() });
+        auto type = std::make_unique<ManualAudioDeviceType> (std::vector<ManualDeviceProfile> { ManualDeviceProfile() });
         manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
         EXPECT_EQ (device.Open (2, 2, 4096, false), juce::String());
