@@ -130,8 +130,8 @@ bool ManualAudioDevice::Pump (int numSamples, const std::vector<std::vector<floa
 }
 
 //==============================================================================
-ManualAudioDeviceType::ManualAudioDeviceType (std::vector<ManualDeviceProfile> devices) :
-    juce::AudioIODeviceType (typeName), profiles (std::move (devices))
+ManualAudioDeviceType::ManualAudioDeviceType (std::vector<ManualDeviceProfile> devices, const juce::String& name) :
+    juce::AudioIODeviceType (name), profiles (std::move (devices))
 {
 }
 
@@ -140,7 +140,8 @@ juce::StringArray ManualAudioDeviceType::getDeviceNames (bool) const
     juce::StringArray names;
 
     for (const auto& s : profiles)
-        names.add (s.name);
+        if (s.listed)
+            names.add (s.name);
 
     return names;
 }
@@ -157,7 +158,7 @@ juce::AudioIODevice* ManualAudioDeviceType::createDevice (const juce::String& ou
 
     for (const auto& s : profiles)
     {
-        if (s.name == name)
+        if (s.name == name && s.listed)
         {
             ++devicesMade;
             live = new ManualAudioDevice (*this, s);
@@ -178,7 +179,14 @@ void ManualAudioDeviceType::RemoveDevice (const juce::String& name)
 void ManualAudioDeviceType::SetProfile (const ManualDeviceProfile& profile)
 {
     for (auto& s : profiles)
+    {
         if (s.name == profile.name)
+        {
             s = profile;
+            return;
+        }
+    }
+
+    profiles.push_back (profile);
 }
 } // namespace Work::Testing

@@ -17,6 +17,7 @@ struct ManualDeviceProfile
     int inputLatency = 0;
     int outputLatency = 0;
     bool failOnOpen = false; ///< open returns openError
+    bool listed = true;      ///< false: the type's scan no longer finds it (a JACK server that went)
     juce::String openError = "The manual test device refuses to open";
 };
 
@@ -99,7 +100,8 @@ class ManualAudioDeviceType : public juce::AudioIODeviceType
 public:
     static constexpr const char* typeName = "Manual";
 
-    explicit ManualAudioDeviceType (std::vector<ManualDeviceProfile> devices);
+    /** name: the type's name; another type's name makes it stand for that type. */
+    explicit ManualAudioDeviceType (std::vector<ManualDeviceProfile> devices, const juce::String& name = typeName);
 
     /** The live device made by createDevice, or null. */
     ManualAudioDevice* GetDevice() const { return live; }
@@ -110,8 +112,9 @@ public:
     /** Removes a device from the list and tells the listeners, as when hardware goes. */
     void RemoveDevice (const juce::String& name);
 
-    /** Replaces the description of the listed device with the same name; devices made from
-        now on follow it (failOnOpen stands for a device that is not there). */
+    /** Replaces the description of the listed device with the same name, or lists it
+        when none has that name; devices made from now on follow it (failOnOpen stands
+        for a device that is listed but cannot be opened). */
     void SetProfile (const ManualDeviceProfile& profile);
 
     void scanForDevices() override {}

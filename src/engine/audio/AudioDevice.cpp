@@ -75,27 +75,41 @@ void AudioDevice::RemoveAudioCallbackClient (AudioCallbackClient* client)
 
 juce::String AudioDevice::Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure)
 {
-    {
-        // A device may already be running; keep its blocks away from the buffers.
-        const CallbackDisabler::ScopedDisable hold (*this);
-        ioPatch.Build ({}, numInputs, numOutputs, maxBlockSize);
-    }
-
-    std::unique_ptr<juce::XmlElement> savedState;
-
-    if (userSettings != nullptr)
-        savedState = userSettings->getXmlValue (GetDeviceStateKey());
-
+    Prepare (numInputs, numOutputs, maxBlockSize);
+    const auto savedState = ReadSavedState();
     const auto error = deviceManager.initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure);
     EnableMidiInputs();
     return error;
 }
 
+void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
+{
+    // A device may already be running; keep its blocks away from the buffers.
+    const CallbackDisabler::ScopedDisable hold (*this);
+    ioPatch.Build ({}, numInputs, numOutputs, maxBlockSize);
+}
+
+juce::String AudioDevice::OpenState (const juce::XmlElement* state)
+{
+    deviceManager.closeAudioDevice();
+    const auto error =
+        deviceManager.initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false);
+    EnableMidiInputs();
+    return error;
+}
+
+std::unique_ptr<juce::XmlElement> AudioDevice::ReadSavedState() const
+{
+    return userSettings != nullptr ? userSettings->getXmlValue (GetDeviceStateKey()) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> AudioDevice::CreateState() const { return CreateDeviceState (deviceManager); }
+
 void AudioDevice::Close()
 {
     if (deviceManager.getCurrentAudioDevice() != nullptr && userSettings != nullptr)
     {
-        if (auto state = CreateDeviceState (deviceManager))
+        if (auto state = CreateState())
         {
             userSettings->setValue (GetDeviceStateKey(), state.get());
 
@@ -127,6 +141,17 @@ void AudioDevice::AttachToDeviceManager()
     reattaching.store (true);
     deviceManager.addAudioCallback (this);
     reattaching.store (false);
+
+    // The framework tells a stop to the callbacks it holds at that moment: one
+    // reported while this callback was out reached nobody. A device stops playing
+    // before it reports, so asking it now misses nothing.
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (running.load() && (device == nullptr || !device->isPlaying()))
+    {
+        running.store (false);
+        lossReported.store (true);
+    }
 }
 
 void AudioDevice::DetachFromDeviceManager()
@@ -199,6 +224,7 @@ void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     if (numSamples <= 0)
         return;
 
+    blockCount.store (blockCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     lastBlockSize.store (numSamples, std::memory_order_relaxed);
     lastInputCount.store (numInputChannels, std::memory_order_relaxed);
 

@@ -44,7 +44,13 @@ class MidiGuiManager;
     that reaches the clients after a start, or after blocks too large to run,
     first has every client drop the presses queued meanwhile, so that none of
     them is carried out late. The callback also records the size and input
-    count of the last block for the status line.
+    count of the last block for the status line, and counts the blocks that
+    arrive, so that the message thread can tell a device that runs from one
+    that only claims to.
+
+    A stop reported while the callback is detached from the device manager
+    reaches nobody (the manager tells only the callbacks it holds), so every
+    re-attach asks the device itself whether it still plays.
 */
 class AudioDevice : public juce::AudioIODeviceCallback, public CallbackDisabler::Manager
 {
@@ -71,6 +77,19 @@ public:
         opens the device saved in the user settings (or the default one). Returns the
         framework's error text, empty on success. */
     juce::String Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure);
+
+    /** Prepares the channel completion only; the device stays as it is. */
+    void Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize);
+
+    /** Closes the device and opens the one a device state describes (null: the
+        default device of the default type), with the channel counts last prepared. */
+    juce::String OpenState (const juce::XmlElement* state);
+
+    /** The device state in the user settings, or null. */
+    std::unique_ptr<juce::XmlElement> ReadSavedState() const;
+
+    /** The state to keep of the device that runs (or was chosen), or null. */
+    std::unique_ptr<juce::XmlElement> CreateState() const;
 
     /** Saves the device state in the user settings and closes the device. */
     void Close();
@@ -99,6 +118,13 @@ public:
     /** Message thread: true once for every stop or error that nobody asked for. */
     bool TakeLossReport() noexcept { return lossReported.exchange (false); }
 
+    /** Blocks that have arrived since construction (wrapping); any block counts,
+        held out, oversized or not. */
+    uint32_t GetBlockCount() const noexcept { return blockCount.load (std::memory_order_relaxed); }
+
+    /** Message thread: the presses queued until the next block are dropped there. */
+    void DropQueuedCommandsAtNextBlock() noexcept { discardQueued.store (true); }
+
     /** Samples and input channels of the last block since the device started;
         0 and -1 before its first block. */
     int GetLastBlockSize() const noexcept { return lastBlockSize.load (std::memory_order_relaxed); }
@@ -124,6 +150,7 @@ private:
     std::atomic<bool> running { false }, lossReported { false }, discardQueued { false };
     std::atomic<bool> reattaching { false }; // set by the message thread around attach and detach
     std::atomic<int> lastBlockSize { 0 }, lastInputCount { -1 };
+    std::atomic<uint32_t> blockCount { 0 }; // written by the audio thread alone
 
     JUCE_DECLARE_NON_COPYABLE (AudioDevice)
 };

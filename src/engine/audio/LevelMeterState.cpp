@@ -38,13 +38,23 @@ void LevelMeterState::Reset (int numSamples, int rate) noexcept
     peakDb.store (initialDb, std::memory_order_relaxed);
 }
 
+void LevelMeterState::Silence() noexcept
+{
+    restartWindow.store (true, std::memory_order_relaxed);
+    levelDb.store (silenceDb, std::memory_order_relaxed);
+    peakDb.store (silenceDb, std::memory_order_relaxed);
+}
+
 void LevelMeterState::ProcessBlock (const float* samples, int numSamples, int rate, float gain) noexcept
 {
     if (numSamples <= 0 || samples == nullptr)
         return;
 
-    if (numSamples != blockSize || rate != sampleRate)
+    if (numSamples != blockSize || rate != sampleRate || restartWindow.load (std::memory_order_relaxed))
+    {
+        restartWindow.store (false, std::memory_order_relaxed);
         Reset (numSamples, rate);
+    }
 
     const float level = GetRms (samples, (unsigned) numSamples) * gain;
     blockLevels[ringIndex] = std::isfinite (level) ? level : 0.0f;

@@ -11,7 +11,9 @@ namespace Work
 
     ProcessBlock and Reset run on the audio thread; the level and the peak are
     atomics that the meter component reads on the message thread (a read may see
-    the previous block's value).
+    the previous block's value). While no block arrives the message thread calls
+    Silence, which writes only atomics: the level and the peak, and a flag that
+    has the next block start a new window.
 
     The window and the hold are whole blocks: the fewest blocks that cover 40 ms
     (at most maxWindowBlocks) and 500 ms. A block of no samples is ignored, and a
@@ -31,6 +33,9 @@ public:
     /** One block of samples, scaled by gain. */
     void ProcessBlock (const float* samples, int numSamples, int sampleRate, float gain) noexcept;
 
+    /** Message thread, while no block arrives: the meter shows silence. */
+    void Silence() noexcept;
+
     float GetLevelDb() const noexcept { return levelDb.load (std::memory_order_relaxed); }
     float GetPeakDb() const noexcept { return peakDb.load (std::memory_order_relaxed); }
 
@@ -47,5 +52,6 @@ private:
     uint32_t peakHoldBlocks = 1;
     std::atomic<float> levelDb { initialDb };
     std::atomic<float> peakDb { initialDb };
+    std::atomic<bool> restartWindow { false };
 };
 } // namespace Work

@@ -11,8 +11,11 @@ namespace
 {
 constexpr auto deviceErrorTitle = ScrambleText<39> ("The audio device could not be opened");
 constexpr auto deviceErrorNotice = ScrambleText<60> ("No sound: the audio device could not be opened");
+constexpr auto noDeviceFoundText = ScrambleText<62> ("No audio device was found.");
+constexpr auto noDeviceFoundNotice = ScrambleText<62> ("No audio device: nothing is recorded or played");
 constexpr auto noDeviceNotice = ScrambleText<60> ("No audio device is open");
-constexpr auto oversizedBlocksNotice = ScrambleText<60> ("Silent: choose an audio buffer of 4096 samples or less");
+constexpr auto oversizedBlocksText = ScrambleText<40> ("Silent: choose an audio buffer of");
+constexpr auto oversizedBlocksUnit = ScrambleText<20> ("samples or less");
 constexpr auto rateLabel = ScrambleText<20> ("kHz:");
 constexpr auto bufferLabel = ScrambleText<20> ("buffer:");
 constexpr auto inputLatencyLabel = ScrambleText<20> ("in latency:");
@@ -21,7 +24,11 @@ constexpr auto noInputsNotice = ScrambleText<80> ("Nothing can be recorded: the 
 constexpr auto deviceStoppedNotice =
     ScrambleText<80> ("The audio device stopped: recording and playback resume when it is back");
 constexpr auto deviceStoppedStatus = ScrambleText<60> ("stopped, not running: trying to open it again");
+constexpr auto notOpenStatus = ScrambleText<60> ("not open: trying to open it again");
+constexpr auto noDeviceTryingStatus = ScrambleText<60> ("No audio device is open: trying again");
+constexpr auto stalledStatus = ScrambleText<60> ("no audio arrives: waiting for the device");
 constexpr auto deviceBackNotice = ScrambleText<80> ("The audio device is back: recording and playback go on");
+constexpr auto deviceOpenedNotice = ScrambleText<80> ("The audio device is open: recording and playback can start");
 constexpr auto backAtRateText = ScrambleText<40> ("The audio device is back at");
 constexpr auto recordedAtRateText = ScrambleText<40> ("kHz; the loops were recorded at");
 constexpr auto otherSpeedText = ScrambleText<40> ("kHz and play at another speed");
@@ -105,22 +112,42 @@ void MainAudio::DestroyLooper()
 
 void MainAudio::Start()
 {
-    const auto error = audioDevice.Open (mixerInputs, mixerOutputs, maxBlockSize, false);
+    if (loss.IsActive())
+    {
+        // The tries go on from the tick; the new content shows the loss again.
+        audioDevice.Prepare (mixerInputs, mixerOutputs, (uint32_t) maxBlockSize);
+        ShowDevice (loss.HadRun() ? deviceStoppedNotice.ToString() : deviceErrorNotice.ToString());
+        return;
+    }
 
-    if (error.isEmpty())
+    auto error = audioDevice.Open (mixerInputs, mixerOutputs, (uint32_t) maxBlockSize, false);
+
+    if (error.isEmpty() && audioDevice.GetDeviceManager().getCurrentAudioDevice() != nullptr)
         return;
 
+    // The framework opens nothing, and reports no error, when it finds no device at all.
+    const bool noneFound = error.isEmpty();
+
+    if (noneFound)
+        error = noDeviceFoundText.ToString();
+
+    auto savedState = audioDevice.ReadSavedState();
+    const auto name = DeviceLoss::NameIn (savedState.get());
+    loss.Begin (std::move (savedState), name, 0, NowMs());
+    ShowDevice (noneFound ? noDeviceFoundNotice.ToString() : deviceErrorNotice.ToString());
+
+    // The box waits for the user; the tries go on meanwhile.
     if (hostView != nullptr)
         hostView->ShowDeviceError (deviceErrorTitle.ToString(), error);
-
-    PostToLooper (deviceErrorNotice.ToString());
 }
 
 void MainAudio::Stop()
 {
+    // A stop reported since the last tick is a loss all the same.
+    if (audioDevice.TakeLossReport())
+        BeginLoss();
+
     audioDevice.Close();
-    audioDevice.TakeLossReport();
-    deviceLost = false;
 }
 
 void MainAudio::ResetToMainButtons()
@@ -145,7 +172,7 @@ void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (audioDevice.TakeLossReport())
         BeginLoss();
-    else if (deviceLost && audioDevice.IsRunning())
+    else if (loss.IsActive() && audioDevice.IsRunning())
         EndLoss();
     else
         ShowDevice();
@@ -159,22 +186,33 @@ void MainAudio::GuiTimerTick()
         return;
     }
 
+    const auto now = NowMs();
+    const auto blocks = blockWatch.Check (audioDevice.IsRunning(), audioDevice.GetBlockCount(), now);
+
     // The end of a loss is shown by the device change that a start always sends.
-    if (deviceLost)
+    if (loss.IsActive())
     {
-        if (!audioDevice.IsRunning() && NowMs() >= nextReopenMs)
-            TryReopen();
+        if (!audioDevice.IsRunning())
+            loss.TryWhenDue (now);
 
         return;
     }
 
-    if (!audioDevice.IsRunning())
+    if (blocks == BlockWatch::Change::stalled)
+    {
+        BlocksStopped();
+        return;
+    }
+
+    if (!audioDevice.IsRunning() || blockWatch.IsStalled())
         return;
 
     const int blockSize = audioDevice.GetLastBlockSize();
     const int inputCount = audioDevice.GetLastInputCount();
+    const bool figuresChanged = (blockSize > 0 && blockSize != shownBlockSize) ||
+                                (inputCount >= 0 && inputCount != shownInputCount);
 
-    if ((blockSize <= 0 || blockSize == shownBlockSize) && (inputCount < 0 || inputCount == shownInputCount))
+    if (!figuresChanged && blocks != BlockWatch::Change::resumed)
         return;
 
     // A notice that comes or goes is posted to the looper, which needs the callback
@@ -185,62 +223,82 @@ void MainAudio::GuiTimerTick()
         ShowRunningDeviceStatus (*device);
 }
 
+void MainAudio::BlocksStopped()
+{
+    SilenceMeters();
+
+    // Presses made while no block runs are not carried out when blocks come back.
+    audioDevice.DropQueuedCommandsAtNextBlock();
+    auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice();
+
+    if (device == nullptr || !BlockWatch::ReportsItsOwnStops (device->getTypeName()))
+    {
+        BeginLoss();
+        return;
+    }
+
+    if (hostView != nullptr)
+        hostView->SetDeviceStatus (device->getName() + "   " + stalledStatus.ToString());
+}
+
 void MainAudio::BeginLoss()
 {
-    if (deviceLost)
+    if (loss.IsActive())
         return;
 
     auto& manager = audioDevice.GetDeviceManager();
-    lostSetup = manager.getAudioDeviceSetup();
-    lostDeviceName = lostSetup.outputDeviceName.isNotEmpty() ? lostSetup.outputDeviceName : lostSetup.inputDeviceName;
+    const auto setup = manager.getAudioDeviceSetup();
+    auto name = setup.outputDeviceName.isNotEmpty() ? setup.outputDeviceName : setup.inputDeviceName;
 
     if (auto* device = manager.getCurrentAudioDevice())
-        lostDeviceName = device->getName();
+        name = device->getName();
 
-    rateBeforeLoss = sampleRate.load();
-    nextReopenMs = NowMs() + reopenIntervalMs;
-    deviceLost = true;
+    loss.Begin (audioDevice.CreateState(), name, sampleRate.load(), NowMs());
 
-    // A device that reported an error is closed here. One that stopped itself may
-    // still be finishing its stop on its own thread (a JACK device closing after
-    // its server went): it is left alone until the first reopen try replaces it.
+    // A device that reported an error or went quiet is closed here. One that stopped
+    // itself may still be finishing its stop on its own thread (a JACK device closing
+    // after its server went): it is left alone until the first try replaces it.
     if (audioDevice.IsRunning())
         manager.closeAudioDevice();
 
+    SilenceMeters();
     ShowDevice (deviceStoppedNotice.ToString());
-}
-
-void MainAudio::TryReopen()
-{
-    nextReopenMs = NowMs() + reopenIntervalMs;
-
-    // The device list is scanned again: a JACK server that came back lists its
-    // clients anew. A failed try changes nothing but the device manager's setup,
-    // whose change message shows the lost device again without a notice.
-    auto& manager = audioDevice.GetDeviceManager();
-    manager.closeAudioDevice();
-
-    if (auto* type = manager.getCurrentDeviceTypeObject())
-        type->scanForDevices();
-
-    manager.setAudioDeviceSetup (lostSetup, false);
 }
 
 void MainAudio::EndLoss()
 {
-    deviceLost = false;
-    auto notice = deviceBackNotice.ToString();
+    const bool hadRun = loss.HadRun();
+    const uint32_t rateBeforeLoss = loss.GetRateBeforeLoss();
+    loss.End();
+    auto notice = hadRun ? deviceBackNotice.ToString() : deviceOpenedNotice.ToString();
 
     if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
     {
         const double rate = device->getCurrentSampleRate();
 
-        if (rateBeforeLoss != 0 && ToRate (rate) != rateBeforeLoss)
+        if (hadRun && ToRate (rate) != rateBeforeLoss)
             notice = backAtRateText.ToString() + " " + KiloHertz (rate) + " " + recordedAtRateText.ToString() + " " +
                      KiloHertz ((double) rateBeforeLoss) + " " + otherSpeedText.ToString();
     }
 
     ShowDevice (notice);
+}
+
+void MainAudio::SilenceMeters()
+{
+    for (auto* list : { &inputMeters, &loopChannelMeters, &outputMeters })
+        for (auto* meter : *list)
+            meter->Silence();
+}
+
+juce::String MainAudio::LossStatus() const
+{
+    const auto& name = loss.GetDeviceName();
+
+    if (loss.HadRun())
+        return name + "   " + deviceStoppedStatus.ToString();
+
+    return name.isNotEmpty() ? name + "   " + notOpenStatus.ToString() : noDeviceTryingStatus.ToString();
 }
 
 void MainAudio::ShowDevice (const juce::String& eventNotice)
@@ -250,7 +308,8 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
     audioDevice.DetachFromDeviceManager();
     AttachMidiInputs (nullptr);
 
-    auto* device = deviceLost ? nullptr : audioDevice.GetDeviceManager().getCurrentAudioDevice();
+    const bool lost = loss.IsActive();
+    auto* device = lost ? nullptr : audioDevice.GetDeviceManager().getCurrentAudioDevice();
 
     if (device != nullptr)
     {
@@ -264,13 +323,10 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
         sampleRate.store (0);
 
         // While a lost device is tried again, only the loss itself is announced.
-        const auto status =
-            deviceLost ? lostDeviceName + "   " + deviceStoppedStatus.ToString() : noDeviceNotice.ToString();
-
         if (hostView != nullptr)
-            hostView->SetDeviceStatus (status);
+            hostView->SetDeviceStatus (lost ? LossStatus() : noDeviceNotice.ToString());
 
-        if (!deviceLost)
+        if (!lost)
             PostToLooper (noDeviceNotice.ToString());
         else if (eventNotice.isNotEmpty())
             PostToLooper (eventNotice);
@@ -320,7 +376,7 @@ juce::String MainAudio::StandingNotice (int blockSize, int inputCount)
     // Larger blocks are played as silence, and without inputs nothing is recorded:
     // say so rather than look alive.
     if (blockSize > maxBlockSize)
-        return oversizedBlocksNotice.ToString();
+        return oversizedBlocksText.ToString() + " " + juce::String (maxBlockSize) + " " + oversizedBlocksUnit.ToString();
 
     if (inputCount == 0)
         return noInputsNotice.ToString();

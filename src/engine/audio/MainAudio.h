@@ -2,7 +2,9 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioHostView.h"
+#include "engine/audio/BlockWatch.h"
 #include "engine/audio/BufferPatch.h"
+#include "engine/audio/DeviceLoss.h"
 #include "engine/audio/LevelMeterState.h"
 #include "engine/looper/LooperMixerLink.h"
 #include "engine/mixer/MixerChannelSet.h"
@@ -31,13 +33,15 @@ struct EngineSettings;
     since the MIDI subsystem is built after the engine). The meter lists and the
     client registration change only while the device is closed.
 
-    A device that stops or fails without being asked is lost: the host closes it,
-    says so in the status and message lines, and on the main view's tick tries to
-    open the same setup again every reopenIntervalMs, quietly, until it runs
-    again (or another device is chosen); the looper, its loops and the MIDI
-    bindings stay as they are meanwhile. The tick also follows the size and the
-    input count of the blocks that actually arrive, so that blocks too large to
-    play and a device without inputs are shown while they last.
+    A device that stops or fails without being asked, that claims to run while no
+    block arrives (BlockWatch), or that cannot be opened at start is lost: the
+    host closes it, says so in the status and message lines (and, at start, in a
+    box), silences the meters, and on the main view's tick tries to open it again
+    (DeviceLoss), quietly, until a device runs again; the looper, its loops and
+    the MIDI bindings stay as they are meanwhile. The loss outlives Stop and
+    Start, so a content rebuild keeps it and its tries. The tick also follows the
+    size and the input count of the blocks that actually arrive, so that blocks
+    too large to play and a device without inputs are shown while they last.
 
     It is also the looper's link to the mixer (bus selection and to-main).
 */
@@ -45,7 +49,7 @@ class MainAudio : public AudioCallbackClient, public juce::ChangeListener, publi
 {
 public:
     static constexpr int maxBlockSize = 4096;
-    static constexpr int reopenIntervalMs = 2000;
+    static constexpr int reopenIntervalMs = (int) DeviceLoss::retryIntervalMs;
 
     /** engineSettings must outlive the host; the two settings pointers may be null. */
     MainAudio (juce::PropertySet* userSettings, juce::ApplicationProperties* settings,
@@ -63,19 +67,21 @@ public:
     void CreateMixer (int numIn, int numOut, int numLoopChannels, bool stereo, bool multiBus, int numBusOutputs);
     void DestroyLooper();
 
-    /** Opens the device; on failure shows the error and posts a notice to the looper. */
+    /** Opens the device; on failure shows the error, posts a notice to the looper
+        and tries again quietly. During a loss the device stays closed and the loss
+        is shown again. */
     void Start();
 
-    /** Closes the device, saving its state; a lost device is no longer reopened. */
+    /** Closes the device, saving its state; a loss goes on. */
     void Stop();
 
-    /** Message thread, on every tick of the main view: notices a lost device, tries
-        to reopen it when its time has come, and shows changes of the block size and
-        input count of the running device. */
+    /** Message thread, on every tick of the main view: notices a lost or stalled
+        device, tries to reopen a lost one when its time has come, and shows changes
+        of the block size and input count of the running device. */
     void GuiTimerTick();
 
-    /** The device stopped without being asked and has not run since. */
-    bool IsDeviceLost() const noexcept { return deviceLost; }
+    /** No device runs since one stopped without being asked or none could be opened. */
+    bool IsDeviceLost() const noexcept { return loss.IsActive(); }
 
     void AddInputMeter (LevelMeterState* meter) { inputMeters.add (meter); }
     void RemoveInputMeter (LevelMeterState* meter) { inputMeters.removeFirstMatchingValue (meter); }
@@ -115,9 +121,11 @@ private:
     void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
     void ShowRunningDeviceStatus (juce::AudioIODevice& device);
     static juce::String StandingNotice (int blockSize, int inputCount);
+    juce::String LossStatus() const;
     void BeginLoss();
     void EndLoss();
-    void TryReopen();
+    void BlocksStopped();
+    void SilenceMeters();
 
     const EngineSettings& engineSettings;
     AudioDevice audioDevice;
@@ -130,12 +138,9 @@ private:
     std::atomic<uint32_t> sampleRate { 0 };
     int mixerInputs = 0, mixerOutputs = 0;
 
-    // The lost device (message thread only).
-    bool deviceLost = false;
-    juce::AudioDeviceManager::AudioDeviceSetup lostSetup;
-    juce::String lostDeviceName;
-    uint32_t rateBeforeLoss = 0;
-    int64_t nextReopenMs = 0;
+    // Message thread only.
+    DeviceLoss loss { audioDevice };
+    BlockWatch blockWatch;
 
     // What the status line shows of the running device's blocks, and its notice.
     int shownBlockSize = 0, shownInputCount = -1;

@@ -23,11 +23,8 @@ constexpr auto midiLogTitle = ScrambleText<32> ("MIDI log");
 constexpr auto memoryFailureText =
     ScrambleText<116> ("Not enough memory could be reserved for recording. Close other programs and start again.");
 
-constexpr auto noDeviceTitle = ScrambleText<41> ("The audio device could not be opened");
-constexpr auto noDeviceMessage = ScrambleText<62> ("No audio device was found.");
 constexpr auto deviceAdvice =
     ScrambleText<90> ("Start the audio server (JACK), or choose a device under Options > Audio and MIDI.");
-constexpr auto noDeviceNotice = ScrambleText<62> ("No audio device: nothing is recorded or played");
 
 constexpr uint32_t bytesPerMegabyte = 1048576u;
 constexpr int fallbackPoolSizes[] = { 1024, 896, 768, 640, 512, 384, 256 };
@@ -219,17 +216,7 @@ void MainAppWindow::CreateContent()
     setVisible (true);
 
     mainAudio.SetView (this);
-    deviceErrorShown = false;
     mainAudio.Start();
-
-    // The framework opens nothing, and reports no error, when it finds no device at all.
-    if (!deviceErrorShown && mainAudio.GetAudioDevice().GetDeviceManager().getCurrentAudioDevice() == nullptr)
-    {
-        ShowDeviceError (noDeviceTitle.ToString(), noDeviceMessage.ToString());
-
-        if (auto* looper = mainAudio.GetLooper())
-            looper->PostTextMessage (noDeviceNotice.ToString());
-    }
     UpdateEffectButtons (mainContent->GetMainView());
 
     mainContent->grabKeyboardFocus();
@@ -322,7 +309,6 @@ AudioHostView* MainAppWindow::GetViewOfContent() const
 
 void MainAppWindow::ShowDeviceError (const juce::String& title, const juce::String& message)
 {
-    deviceErrorShown = true;
     Dialogs::Message (title, message + "\n" + deviceAdvice.ToString());
 }
 

@@ -143,7 +143,6 @@ private:
     juce::Image splashImage;
     bool contentBuilt = false;
     bool splashShown = false;
-    bool deviceErrorShown = false;
     juce::KnownPluginList knownPlugins;
     std::unique_ptr<LooperGuiSide> looperGuiSide;
     LooperMidiNotice looperMidiNotice;

@@ -4,6 +4,8 @@
 #include "engine/audio/EngineStatics.h"
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
+#include "engine/audio/BlockWatch.h"
+#include "engine/audio/DeviceLoss.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"
 #include "support/DataPoolFixture.h"
@@ -55,7 +57,7 @@ protected:
         ASSERT_TRUE (BalanceTable::CreateInstance());
 
         settings.latencyCompensationMs = 0;
-        auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
+        auto type = std::make_unique<ManualAudioDeviceType> (Profiles(), TypeName());
         manualType = type.get();
         host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
         host.SetView (&view);
@@ -72,6 +74,8 @@ protected:
         PanTable::DestroyInstance();
         SetClockForTesting (nullptr);
     }
+
+    virtual juce::String TypeName() const { return ManualAudioDeviceType::typeName; }
 
     virtual std::vector<ManualDeviceProfile> Profiles() const
     {
@@ -315,27 +319,6 @@ TEST_F (ChangedDeviceTests, TheStatusShowsRateBufferAndLatenciesAndWarnsOfOversi
     EXPECT_EQ (Texts().back(), notice);
 }
 
-class FailingHostTests : public MainAudioTests
-{
-protected:
-    std::vector<ManualDeviceProfile> Profiles() const override
-    {
-        ManualDeviceProfile profile;
-        profile.failOnOpen = true;
-        return { profile };
-    }
-};
-
-TEST_F (FailingHostTests, OpenFailureShowsTheErrorOnceAndPostsOneNotice)
-{
-    host.Start();
-
-    ASSERT_EQ (view.errors.size(), 1u);
-    EXPECT_EQ (view.errors[0].second, ManualDeviceProfile().openError);
-    EXPECT_EQ (Texts(), std::vector<std::string> { "No sound: the audio device could not be opened" });
-    EXPECT_TRUE (manualType->GetDevice() == nullptr || !manualType->GetDevice()->isPlaying());
-}
-
 //==============================================================================
 /** A widget's command object reduced to one queued REC press, as the transport's
     or a strip's buttons queue them for the next block. */
@@ -355,16 +338,14 @@ struct RecPress : public PreAudioCallbackClient
 
 const std::string stoppedNotice = "The audio device stopped: recording and playback resume when it is back";
 const std::string stoppedStatus = "Manual device   stopped, not running: trying to open it again";
+const std::string stalledStatus = "Manual device   no audio arrives: waiting for the device";
 const std::string backNotice = "The audio device is back: recording and playback go on";
+const std::string openedNotice = "The audio device is open: recording and playback can start";
 const std::string runningStatus = "Manual device   kHz: 48.0   buffer: 480   in latency: 0   out latency: 0";
 
-enum class Loss
-{
-    shutdown, ///< the device closes itself from another thread (a JACK server that went)
-    error     ///< the device reports an error
-};
-
-/** A host whose device gets lost; every output sample played is kept. */
+/** A host on a device that goes away and comes back, with meters on every strip;
+    every output sample played is kept. Time goes on in device blocks of 10 ms,
+    with the main view's tick after each. */
 class LostDeviceTests : public MainAudioTests
 {
 protected:
@@ -372,6 +353,24 @@ protected:
     {
         MainAudioTests::SetUp();
         host.GetAudioDevice().AddPreAudioCallbackClient (&recPress);
+
+        for (auto& m : inputMeters)
+        {
+            host.AddInputMeter (&m);
+            meters.push_back (&m);
+        }
+
+        for (auto& m : loopMeters)
+        {
+            host.AddLoopChannelMeter (&m);
+            meters.push_back (&m);
+        }
+
+        for (auto& m : outputMeters)
+        {
+            host.AddOutputMeter (&m);
+            meters.push_back (&m);
+        }
     }
 
     void TearDown() override
@@ -397,13 +396,16 @@ protected:
         played.insert (played.end(), device->GetOutput (0).begin(), device->GetOutput (0).end());
     }
 
-    /** A main loop of 40 blocks, then 100 blocks of its playback (two and a half turns). */
-    void RecordLoop()
+    void StartDevice()
     {
         host.Start();
         DispatchMessages();
         Texts();
+    }
 
+    /** A main loop of 40 blocks, then 100 blocks of its playback (two and a half turns). */
+    void RecordLoop()
+    {
         for (int b = 0; b < 10; ++b)
             PumpBlock (false);
 
@@ -424,27 +426,45 @@ protected:
         ASSERT_LT (partLength, 100u * 480u / 2u);
     }
 
-    void Lose (Loss loss)
+    /** Every sample played from `from` on is the one of a part length before, and most sound. */
+    void ExpectTheLoopPlaysOnIdentically (size_t from)
     {
-        auto* device = manualType->GetDevice();
+        ASSERT_GT (played.size(), from);
+        size_t sounding = 0;
 
-        if (loss == Loss::shutdown)
-            device->SimulateShutdown();
-        else
-            device->SimulateError ("The device reports an error");
+        for (size_t i = from; i < played.size(); ++i)
+        {
+            ASSERT_EQ (played[i], played[i - partLength]) << "sample " << i - from;
+            sounding += played[i] != 0.0f ? 1 : 0;
+        }
 
-        DispatchMessages();
-        host.GuiTimerTick();
+        EXPECT_GT (sounding, (played.size() - from) / 2);
     }
 
-    /** Lets the reopen time come and ticks once; returns the devices made meanwhile. */
-    int TickAfter (int ms)
+    /** ms of time in steps of 10 ms, a block in each while the device plays (unless
+        it went quiet), then a tick; returns the devices made meanwhile (the tries). */
+    int RunFor (int64_t ms, bool blocksArrive = true)
     {
-        const int made = manualType->GetDevicesMade();
-        fakeNow += ms;
-        host.GuiTimerTick();
-        DispatchMessages();
-        return manualType->GetDevicesMade() - made;
+        const int madeBefore = manualType->GetDevicesMade();
+
+        for (int64_t t = 0; t < ms; t += 10)
+        {
+            const int made = manualType->GetDevicesMade();
+            auto* device = manualType->GetDevice();
+
+            if (blocksArrive && device != nullptr && device->isPlaying())
+                PumpBlock (false);
+            else
+                fakeNow += 10;
+
+            host.GuiTimerTick();
+
+            // A try sends a device change, which ends the loss when the device runs.
+            if (manualType->GetDevicesMade() != made)
+                DispatchMessages();
+        }
+
+        return manualType->GetDevicesMade() - madeBefore;
     }
 
     void SetAvailable (bool available)
@@ -455,112 +475,400 @@ protected:
         manualType->SetProfile (profile);
     }
 
+    /** What a content rebuild does to the host (a setting changed in the options). */
+    void RebuildContent()
+    {
+        host.Stop();
+        host.DestroyLooper();
+        host.CreateLooper (2, false, 8, 1);
+        host.Start();
+    }
+
+    bool EveryMeterIsSilent() const
+    {
+        for (auto* m : meters)
+            if (m->GetLevelDb() != LevelMeterState::silenceDb || m->GetPeakDb() != LevelMeterState::silenceDb)
+                return false;
+
+        return true;
+    }
+
     RecPress recPress;
+    LevelMeterState inputMeters[2], loopMeters[8], outputMeters[2];
+    std::vector<const LevelMeterState*> meters;
     std::vector<float> played;
     uint32_t rampIndex = 0, partLength = 0;
     double rateOnReturn = 48000.0;
 };
 
-class LossKindTests : public LostDeviceTests, public ::testing::WithParamInterface<Loss>
+//==============================================================================
+enum class Away
 {
+    stopReported,      ///< the device closes itself from another thread (a JACK server that went)
+    errorReported,     ///< the device reports an error
+    stopWhileDetached, ///< the stop is reported while the callback is out for a device change
+    stopThenRebuild,   ///< a content rebuild comes before the tick that would notice the stop
+    rebuildDuringLoss, ///< a setting changed in the options while the device is lost
+    silentStop,        ///< the device stops without any report and claims to run
+    pause              ///< no block for a while from a type that reports its own stops
 };
 
-TEST_P (LossKindTests, TheLossIsShownPressesMeanwhileAreDroppedAndTheLoopPlaysOnIdenticallyWhenTheDeviceIsBack)
+struct AwayCase
 {
-    RecordLoop();
-    const size_t playedBeforeLoss = played.size();
-    const auto setupBeforeLoss = host.GetAudioDevice().GetDeviceManager().getAudioDeviceSetup();
+    const char* name;
+    Away away;
+    bool noticedAtOnce; ///< on the next tick; else once no block came for BlockWatch::stallMs
+    bool lost;          ///< closed and tried again; else left open and waited for
+    bool rebuilt;       ///< the content (and so the looper) is built again meanwhile
+};
 
-    Lose (GetParam());
-    EXPECT_TRUE (host.IsDeviceLost());
-    EXPECT_TRUE (manualType->GetDevice() == nullptr || !manualType->GetDevice()->isOpen());
-    EXPECT_EQ (view.statuses.back(), juce::String (stoppedStatus));
-    EXPECT_EQ (Texts(), std::vector<std::string> { stoppedNotice });
-    EXPECT_EQ (attached.back(), nullptr);
+const AwayCase awayCases[] = {
+    { "stopReported", Away::stopReported, true, true, false },
+    { "errorReported", Away::errorReported, true, true, false },
+    { "stopWhileDetached", Away::stopWhileDetached, true, true, false },
+    { "stopThenRebuild", Away::stopThenRebuild, true, true, true },
+    { "rebuildDuringLoss", Away::rebuildDuringLoss, true, true, true },
+    { "silentStop", Away::silentStop, false, true, false },
+    { "pause", Away::pause, false, false, false },
+};
 
-    // The device is not there yet: one quiet try every two seconds.
-    SetAvailable (false);
-    EXPECT_EQ (TickAfter (1990), 0);
-    EXPECT_EQ (TickAfter (10), 1);
-    EXPECT_EQ (TickAfter (1000), 0);
-    EXPECT_EQ (TickAfter (1000), 1);
-    EXPECT_TRUE (host.IsDeviceLost());
-    EXPECT_EQ (view.statuses.back(), juce::String (stoppedStatus));
-    EXPECT_TRUE (Texts().empty());
-    EXPECT_TRUE (view.errors.empty());
-
-    // REC pressed meanwhile by key and by button.
-    ASSERT_TRUE (host.GetLooper()->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));
-    recPress.queued = true;
-
-    SetAvailable (true);
-    EXPECT_EQ (TickAfter (2000), 1);
-    EXPECT_FALSE (host.IsDeviceLost());
-    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
-    EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
-    EXPECT_EQ (attached.back(), &host.GetAudioDevice().GetDeviceManager());
-    EXPECT_TRUE (host.GetAudioDevice().GetDeviceManager().getAudioDeviceSetup() == setupBeforeLoss);
-
-    for (int b = 0; b < 60; ++b)
-        PumpBlock (false);
-
-    // Neither press started a recording, and the loop goes on where it stopped: the
-    // samples played are those of one part length before.
-    EXPECT_FALSE (host.GetLooper()->GetCurrentPart().GetRecordingTable().IsRecording());
-    size_t sounding = 0;
-
-    for (size_t i = playedBeforeLoss; i < played.size(); ++i)
+class DeviceAwayTests : public LostDeviceTests, public ::testing::WithParamInterface<AwayCase>
+{
+protected:
+    juce::String TypeName() const override
     {
-        ASSERT_EQ (played[i], played[i - partLength]) << "sample " << i - playedBeforeLoss << " after the loss";
-        sounding += played[i] != 0.0f ? 1 : 0;
+        return GetParam().away == Away::pause ? "JACK" : ManualAudioDeviceType::typeName;
     }
 
-    EXPECT_GT (sounding, (played.size() - playedBeforeLoss) / 2);
+    /** The device claims to run but no block comes. */
+    bool WentQuiet() const { return GetParam().away == Away::silentStop || GetParam().away == Away::pause; }
+
+    void GoAway()
+    {
+        auto* device = manualType->GetDevice();
+        auto& audioDevice = host.GetAudioDevice();
+
+        switch (GetParam().away)
+        {
+            case Away::stopReported:
+            case Away::stopThenRebuild:
+            case Away::rebuildDuringLoss:
+                device->SimulateShutdown();
+                break;
+            case Away::errorReported:
+                device->SimulateError ("The device reports an error");
+                break;
+            case Away::stopWhileDetached:
+                audioDevice.DetachFromDeviceManager();
+                device->SimulateShutdown();
+                audioDevice.AttachToDeviceManager();
+                break;
+            case Away::silentStop:
+            case Away::pause:
+                break;
+        }
+
+        if (GetParam().away == Away::stopThenRebuild)
+            RebuildContent();
+
+        RunFor (10, !WentQuiet());
+
+        if (GetParam().away == Away::rebuildDuringLoss)
+            RebuildContent();
+    }
+};
+
+TEST_P (DeviceAwayTests, TheDeviceIsShownAwayTriedQuietlyAndTheLoopsPlayOnWhenItIsBack)
+{
+    const auto& c = GetParam();
+    StartDevice();
+
+    // The options, and so a rebuild, come only while the part holds no loop.
+    if (!c.rebuilt)
+    {
+        RecordLoop();
+        RunFor (100);
+        ASSERT_GT (loopMeters[0].GetLevelDb(), LevelMeterState::silenceDb);
+    }
+
+    if (c.lost)
+        SetAvailable (false);
+
+    GoAway();
+    EXPECT_EQ (host.IsDeviceLost(), c.lost && c.noticedAtOnce);
+
+    RunFor (BlockWatch::stallMs, !WentQuiet());
+    EXPECT_EQ (host.IsDeviceLost(), c.lost);
+    EXPECT_TRUE (EveryMeterIsSilent());
+    EXPECT_TRUE (view.errors.empty());
+    EXPECT_EQ (view.statuses.back(), juce::String (c.lost ? stoppedStatus : stalledStatus));
+    EXPECT_EQ (Texts(), c.lost ? std::vector<std::string> { stoppedNotice } : std::vector<std::string>());
+
+    // A lost device is tried every two seconds, without a word; a paused one is left alone.
+    EXPECT_EQ (RunFor (2 * DeviceLoss::retryIntervalMs, !WentQuiet()), c.lost ? 2 : 0);
+    EXPECT_TRUE (Texts().empty());
+    EXPECT_TRUE (view.errors.empty());
+    EXPECT_TRUE (EveryMeterIsSilent());
+
+    if (c.lost)
+    {
+        SetAvailable (true);
+        EXPECT_EQ (RunFor (DeviceLoss::retryIntervalMs), 1);
+        EXPECT_FALSE (host.IsDeviceLost());
+        EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
+    }
+    else
+    {
+        EXPECT_TRUE (manualType->GetDevice()->isPlaying());
+    }
+
+    size_t from = played.size();
+    RunFor (600);
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    EXPECT_EQ (manualType->GetDevice()->GetNumActiveInputs(), 2);
+    EXPECT_EQ (manualType->GetDevice()->GetNumActiveOutputs(), 2);
+
+    // After a rebuild a new loop is recorded on the device that came back.
+    if (c.rebuilt)
+    {
+        RecordLoop();
+        from = played.size();
+        RunFor (600);
+    }
+
+    ExpectTheLoopPlaysOnIdentically (from);
+    EXPECT_FALSE (EveryMeterIsSilent());
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, DeviceAwayTests, ::testing::ValuesIn (awayCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+enum class Press
+{
+    key,   ///< queued straight into the looper, as the main view's keys do
+    button ///< queued in a widget's command object for the next block
+};
+
+struct PressCase
+{
+    const char* name;
+    Press press;
+    Away away; ///< stopReported or pause
+};
+
+const PressCase pressCases[] = {
+    { "keyWhileLost", Press::key, Away::stopReported },
+    { "buttonWhileLost", Press::button, Away::stopReported },
+    { "keyWhilePaused", Press::key, Away::pause },
+    { "buttonWhilePaused", Press::button, Away::pause },
+};
+
+class PressWhileAwayTests : public LostDeviceTests, public ::testing::WithParamInterface<PressCase>
+{
+protected:
+    juce::String TypeName() const override
+    {
+        return GetParam().away == Away::pause ? "JACK" : ManualAudioDeviceType::typeName;
+    }
+};
+
+TEST_P (PressWhileAwayTests, APressMadeWhileNoBlockRunsIsDroppedNotCarriedOutLate)
+{
+    const auto& c = GetParam();
+    StartDevice();
+    RecordLoop();
+
+    if (c.away == Away::stopReported)
+        manualType->GetDevice()->SimulateShutdown();
+
+    RunFor (BlockWatch::stallMs + 10, c.away != Away::pause);
+    ASSERT_EQ (view.statuses.back(), juce::String (c.away == Away::pause ? stalledStatus : stoppedStatus));
+
+    if (c.press == Press::key)
+        ASSERT_TRUE (host.GetLooper()->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));
+    else
+        recPress.queued = true;
+
+    RunFor (DeviceLoss::retryIntervalMs);
+    RunFor (100);
+    ASSERT_TRUE (manualType->GetDevice()->isPlaying());
+    EXPECT_FALSE (host.GetLooper()->GetCurrentPart().GetRecordingTable().IsRecording());
 
     // A press while the device runs is carried out as always.
     recPress.queued = true;
-    PumpBlock (false);
-    PumpBlock (false);
+    RunFor (20);
     EXPECT_TRUE (host.GetLooper()->GetCurrentPart().GetRecordingTable().IsRecording());
 }
 
-INSTANTIATE_TEST_SUITE_P (Losses, LossKindTests, ::testing::Values (Loss::shutdown, Loss::error));
+INSTANTIATE_TEST_SUITE_P (Presses, PressWhileAwayTests, ::testing::ValuesIn (pressCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (LostDeviceTests, ADeviceBackAtAnotherRateSaysSo)
 {
+    StartDevice();
     RecordLoop();
-    Lose (Loss::shutdown);
+    manualType->GetDevice()->SimulateShutdown();
+    RunFor (10);
     rateOnReturn = 44100.0;
     SetAvailable (true);
-    EXPECT_EQ (TickAfter (2000), 1);
+    EXPECT_EQ (RunFor (DeviceLoss::retryIntervalMs), 1);
 
     EXPECT_EQ (host.GetSampleRate(), 44100u);
     EXPECT_EQ (Texts().back(), "The audio device is back at 44.1 kHz; the loops were recorded at 48.0 kHz and play "
                                "at another speed");
 }
 
-TEST_F (LostDeviceTests, AnotherDeviceChosenMeanwhileEndsTheLossAndStopEndsTheTries)
+//==============================================================================
+struct ChoiceCase
 {
-    RecordLoop();
-    Lose (Loss::error);
-    SetAvailable (true);
+    const char* name;
+    bool choiceOpens; ///< the device chosen in the options opens
+};
 
-    // As the options' device selector does, on the message thread.
+class DeviceChoiceDuringLossTests : public LostDeviceTests, public ::testing::WithParamInterface<ChoiceCase>
+{
+protected:
+    std::vector<ManualDeviceProfile> Profiles() const override
+    {
+        auto profiles = LostDeviceTests::Profiles();
+        ManualDeviceProfile other;
+        other.name = "Other";
+        other.bufferSize = 480;
+        other.failOnOpen = !GetParam().choiceOpens;
+        profiles.push_back (other);
+        return profiles;
+    }
+};
+
+TEST_P (DeviceChoiceDuringLossTests, ADeviceThatOpensEndsTheLossOneThatFailsIsNotPutAsideByTheTries)
+{
+    StartDevice();
+    manualType->GetDevice()->SimulateShutdown();
+    RunFor (10);
+    ASSERT_TRUE (host.IsDeviceLost());
+    Texts();
+
+    // The lost device is not there while the user chooses another, as the options'
+    // device selector does.
+    ManualDeviceProfile gone = Profiles().front();
+    gone.listed = false;
+    manualType->SetProfile (gone);
+
     auto& manager = host.GetAudioDevice().GetDeviceManager();
     auto setup = manager.getAudioDeviceSetup();
-    setup.outputDeviceName = setup.inputDeviceName = "Manual device";
-    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+    setup.outputDeviceName = setup.inputDeviceName = "Other";
+    const auto error = manager.setAudioDeviceSetup (setup, true);
     DispatchMessages();
-    EXPECT_FALSE (host.IsDeviceLost());
-    EXPECT_EQ (Texts().back(), backNotice);
-    EXPECT_EQ (TickAfter (5000), 0);
 
-    Lose (Loss::shutdown);
-    ASSERT_TRUE (host.IsDeviceLost());
-    host.Stop();
+    if (GetParam().choiceOpens)
+    {
+        EXPECT_EQ (error, juce::String());
+        EXPECT_FALSE (host.IsDeviceLost());
+        EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
+        EXPECT_EQ (RunFor (3 * DeviceLoss::retryIntervalMs), 0);
+        EXPECT_EQ (manager.getCurrentAudioDevice()->getName(), "Other");
+        return;
+    }
+
+    // The selector reports its failure itself; the host adds no box and no notice,
+    // and its tries leave the device manager alone while the lost device is away.
+    EXPECT_NE (error, juce::String());
+    EXPECT_TRUE (host.IsDeviceLost());
+    EXPECT_TRUE (view.errors.empty());
+    EXPECT_EQ (RunFor (3 * DeviceLoss::retryIntervalMs), 0);
+    EXPECT_TRUE (Texts().empty());
+
+    // Once it is there again it is opened.
+    gone.listed = true;
+    manualType->SetProfile (gone);
+    EXPECT_EQ (RunFor (DeviceLoss::retryIntervalMs), 1);
     EXPECT_FALSE (host.IsDeviceLost());
-    EXPECT_EQ (TickAfter (5000), 0);
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getName(), "Manual device");
 }
+
+const ChoiceCase choiceCases[] = { { "opens", true }, { "fails", false } };
+
+INSTANTIATE_TEST_SUITE_P (Choices, DeviceChoiceDuringLossTests, ::testing::ValuesIn (choiceCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+struct StartCase
+{
+    const char* name;
+    bool saved;        ///< a device state is saved in the settings (else none, and no device at all)
+    std::string box;   ///< the error box's text
+    std::string notice;
+    juce::String status;
+    int triesWhileAway; ///< devices asked for in four seconds while the device is not there
+};
+
+const StartCase startCases[] = {
+    { "savedDeviceFails", true, ManualDeviceProfile().openError.toStdString(),
+      "No sound: the audio device could not be opened", "Manual device   not open: trying to open it again", 2 },
+    { "noDeviceAtAll", false, "No audio device was found.", "No audio device: nothing is recorded or played",
+      "No audio device is open: trying again", 0 },
+};
+
+class NoDeviceAtStartTests : public LostDeviceTests, public ::testing::WithParamInterface<StartCase>
+{
+protected:
+    std::vector<ManualDeviceProfile> Profiles() const override
+    {
+        if (!GetParam().saved)
+            return {};
+
+        ManualDeviceProfile profile;
+        profile.bufferSize = 480;
+        profile.failOnOpen = true;
+        return { profile };
+    }
+};
+
+TEST_P (NoDeviceAtStartTests, TheStartFailureIsShownOnceThenTriedQuietlyUntilADeviceAppears)
+{
+    const auto& c = GetParam();
+
+    if (c.saved)
+    {
+        const auto state = juce::parseXML (R"(<DEVICESETUP deviceType="Manual" audioOutputDeviceName="Manual device")"
+                                           R"( audioInputDeviceName="Manual device"/>)");
+        userSettings.setValue (AudioDevice::GetDeviceStateKey(), state.get());
+    }
+
+    host.Start();
+    DispatchMessages();
+    ASSERT_EQ (view.errors.size(), 1u);
+    EXPECT_EQ (view.errors[0].second.toStdString(), c.box);
+    EXPECT_EQ (Texts(), std::vector<std::string> { c.notice });
+    EXPECT_EQ (view.statuses.back(), c.status);
+    EXPECT_TRUE (host.IsDeviceLost());
+
+    EXPECT_EQ (RunFor (2 * DeviceLoss::retryIntervalMs), c.triesWhileAway);
+    EXPECT_EQ (view.errors.size(), 1u);
+    EXPECT_TRUE (Texts().empty());
+
+    // The device appears (a server started, a card plugged in): open within one try,
+    // with both inputs and both outputs.
+    ManualDeviceProfile profile;
+    profile.bufferSize = 480;
+    manualType->SetProfile (profile);
+    RunFor (DeviceLoss::retryIntervalMs);
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_EQ (Texts(), std::vector<std::string> { openedNotice });
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    ASSERT_NE (manualType->GetDevice(), nullptr);
+    EXPECT_EQ (manualType->GetDevice()->GetNumActiveInputs(), 2);
+    EXPECT_EQ (manualType->GetDevice()->GetNumActiveOutputs(), 2);
+
+    RecordLoop();
+    const size_t from = played.size();
+    RunFor (600);
+    ExpectTheLoopPlaysOnIdentically (from);
+}
+
+INSTANTIATE_TEST_SUITE_P (Starts, NoDeviceAtStartTests, ::testing::ValuesIn (startCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (LostDeviceTests, OversizedBlocksAtRunTimeAreShownWhileTheyLastAndPressesMeanwhileDropped)
 {

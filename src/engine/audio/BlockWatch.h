@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace Work
+{
+/**
+    Watches the blocks of a device that claims to run: when none has arrived for
+    stallMs, the device has stopped without saying so (an ALSA device whose thread
+    ended on an error reports nothing and still claims to play).
+
+    stallMs is long beside any real block period (8192 samples at 22.05 kHz take
+    372 ms) and short enough to show a stop soon. The time runs from the last tick
+    that saw the count move, so a message thread that was busy for a while does not
+    count as a stall: the blocks that arrived meanwhile moved the count.
+
+    A device type whose devices report their own stops (JACK: its client library
+    calls back when the server goes) is not treated as stopped when its blocks
+    stop: its server is paused or busy, and a device that is closed or opened while
+    the server does not answer blocks the message thread inside the client library
+    until it does. The blocks come back when the server goes on.
+
+    Message thread only.
+*/
+class BlockWatch
+{
+public:
+    static constexpr int64_t stallMs = 1500;
+
+    enum class Change
+    {
+        none,
+        stalled, ///< no block for stallMs while the device claims to run
+        resumed  ///< blocks arrive again after a stall
+    };
+
+    static bool ReportsItsOwnStops (const juce::String& deviceTypeName) { return deviceTypeName == "JACK"; }
+
+    /** Called on every tick with whether the device claims to run and its block count. */
+    Change Check (bool running, uint32_t blockCount, int64_t nowMs) noexcept
+    {
+        if (!running || blockCount != lastCount)
+        {
+            lastCount = blockCount;
+            lastMoveMs = nowMs;
+            const bool wasStalled = stalled;
+            stalled = false;
+            return wasStalled && running ? Change::resumed : Change::none;
+        }
+
+        if (stalled || nowMs - lastMoveMs < stallMs)
+            return Change::none;
+
+        stalled = true;
+        return Change::stalled;
+    }
+
+    bool IsStalled() const noexcept { return stalled; }
+
+private:
+    uint32_t lastCount = 0;
+    int64_t lastMoveMs = 0;
+    bool stalled = false;
+};
+} // namespace Work
