@@ -20,6 +20,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -84,13 +85,14 @@ private:
     static int Process (jack_nframes_t n, void* arg)
     {
         auto& probe = *static_cast<Probe*> (arg);
+        const float level = probe.playing.load() ? amplitude : 0.0f;
 
         for (int c = 0; c < 2; ++c)
         {
             auto* out = static_cast<float*> (jack_port_get_buffer (probe.outs[c], n));
 
             for (jack_nframes_t i = 0; i < n; ++i)
-                out[i] = (c == 0 ? amplitude : -amplitude) *
+                out[i] = (c == 0 ? level : -level) *
                          (float) std::sin (2.0 * M_PI * frequency * (double) (probe.played + i) / 48000.0);
         }
 
@@ -115,9 +117,9 @@ private:
     std::atomic<size_t> capturedCount { 0 };
 };
 
-/** A JACK server of our own, started when jackd is installed and stopped with
-    SIGTERM so that it removes its shared memory. It can be stopped and started
-    again under the same name. */
+/** A JACK server of our own, stopped with SIGTERM so that it removes its shared
+    memory. It can be stopped and started again under the same name; when it does
+    not run, Why says what went wrong. */
 class PrivateJackServer
 {
 public:
@@ -149,6 +151,8 @@ public:
         if (error != 0)
         {
             pid = 0;
+            why = "jackd could not be started (" + std::string (strerror (error)) +
+                  "): install the jackd2 package, or put jackd on PATH";
             return;
         }
 
@@ -164,6 +168,9 @@ public:
                 std::this_thread::sleep_for (std::chrono::milliseconds (50));
             }
         }
+
+        if (!running)
+            why = "jackd " + name + " was started, but no client could connect to it within 5 s";
     }
 
     void Stop()
@@ -179,11 +186,13 @@ public:
     }
 
     bool IsRunning() const { return running; }
+    const std::string& Why() const { return why; }
 
 private:
     const std::string name;
     pid_t pid = 0;
     bool running = false;
+    std::string why;
 };
 
 /** Periods of 256 samples, counted back from the end of captured, whose RMS is
@@ -234,6 +243,20 @@ struct ThruClient : public AudioCallbackClient
     std::atomic<float> sampleRate { 0.0f };
 };
 
+/** Waits for done() while the audio runs; false when timeoutMs passed first. */
+bool WaitUntil (int timeoutMs, const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10)
+    {
+        if (done())
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    return done();
+}
+
 /** The device alone: a client passing the inputs through. */
 void InputsPassThroughTheDevice()
 {
@@ -262,8 +285,7 @@ void InputsPassThroughTheDevice()
             EXPECT_TRUE (probe.HasPort (port)) << port;
 
         // Half a second of audio at least, and enough blocks for the rate estimate.
-        for (int wait = 0; wait < 100 && (client.blocks.load() < 120 || probe.Captured().size() < 24000); ++wait)
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        EXPECT_TRUE (WaitUntil (5000, [&] { return client.blocks.load() >= 120 && probe.Captured().size() >= 24000; }));
 
         captured = probe.Captured();
         device.Close();
@@ -282,64 +304,6 @@ void InputsPassThroughTheDevice()
     EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude), periods * 8 / 10);
 }
 
-/** The audio host: a loop recorded through posted commands plays back. */
-void ALoopPlaysBackThroughTheHost()
-{
-    Probe probe;
-    ASSERT_TRUE (probe.Open());
-
-    Testing::ScopedDataPool pool (32u << 20);
-    ASSERT_TRUE (PanTable::CreateInstance());
-    ASSERT_TRUE (VolumeTable::CreateInstance());
-    ASSERT_TRUE (BalanceTable::CreateInstance());
-    const float gain = VolumeTable::GetInstance()[127] * PanTable::GetInstance()[64];
-
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    juce::PropertySet userSettings;
-    const auto state = ProbeDeviceState();
-    userSettings.setValue (AudioDevice::GetDeviceStateKey(), &state);
-    EngineSettings settings;
-    settings.latencyCompensationMs = 0;
-
-    std::vector<float> captured;
-    {
-        MainAudio host (&userSettings, nullptr, settings);
-        host.CreateLooper (2, false, 8, 1);
-        host.Start();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        ASSERT_EQ (host.GetSampleRate(), 48000u);
-
-        auto waitMs = [] (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); };
-        auto now = [] { return (uint32_t) NowMs(); };
-        auto* looper = host.GetLooper();
-
-        waitMs (200);
-        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
-        waitMs (400);
-        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
-        waitMs (200);
-
-        // From here on the inputs are silent: whatever sounds comes from the loop.
-        probe.SetPlaying (false);
-        waitMs (200);
-        const size_t silentFrom = probe.Captured().size();
-        waitMs (600);
-        captured = probe.Captured();
-        captured.erase (captured.begin(), captured.begin() + (long) silentFrom);
-        host.Stop();
-        host.DestroyLooper();
-    }
-
-    BalanceTable::DestroyInstance();
-    VolumeTable::DestroyInstance();
-    PanTable::DestroyInstance();
-
-    // The loop plays the recorded sine at the centre pan gain; its declick ramps and
-    // an occasional lost period on a busy machine aside.
-    const size_t periods = captured.size() / 256;
-    ASSERT_GE (periods, 50u);
-    EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude * gain), periods * 7 / 10);
-}
 /** Runs the message loop and the main view's tick until done() or the time is up. */
 bool TickUntil (MainAudio& host, int timeoutMs, const std::function<bool()>& done)
 {
@@ -355,6 +319,112 @@ bool TickUntil (MainAudio& host, int timeoutMs, const std::function<bool()>& don
     return false;
 }
 
+/** The host's device, which must run, has run count more blocks (256 samples each). */
+bool WaitBlocks (MainAudio& host, uint32_t count)
+{
+    const uint32_t from = host.GetAudioDevice().GetBlockCount();
+    return WaitUntil (5000 + (int) count * 20, [&] { return host.GetAudioDevice().GetBlockCount() - from >= count; });
+}
+
+/** At least count more samples captured by the probe. */
+bool WaitCaptured (const Probe& probe, size_t count)
+{
+    const size_t from = probe.Captured().size();
+    return WaitUntil (5000 + (int) (count / 24), [&] { return probe.Captured().size() - from >= count; });
+}
+
+/** The audio host on a looper (2 inputs, mono, 8 loop channels, 1 bus) over a saved
+    device state, with the audio-data pool and the gain tables: what the main window
+    builds, without the window. */
+struct JackHost
+{
+    explicit JackHost (const juce::XmlElement& deviceState)
+    {
+        tablesBuilt = PanTable::CreateInstance() && VolumeTable::CreateInstance() && BalanceTable::CreateInstance();
+        userSettings.setValue (AudioDevice::GetDeviceStateKey(), &deviceState);
+        settings.latencyCompensationMs = 0;
+        host = std::make_unique<MainAudio> (&userSettings, nullptr, settings);
+        host->CreateLooper (2, false, 8, 1);
+    }
+
+    ~JackHost()
+    {
+        host->Stop();
+        host->DestroyLooper();
+        host.reset();
+        BalanceTable::DestroyInstance();
+        VolumeTable::DestroyInstance();
+        PanTable::DestroyInstance();
+    }
+
+    /** The gain of loop channel 1 on the left output at unity volume and centre pan. */
+    static float LoopGain() { return VolumeTable::GetInstance()[127] * PanTable::GetInstance()[64]; }
+
+    /** Starts the device and waits until it runs and its change has been shown. */
+    bool Start()
+    {
+        host->Start();
+        return TickUntil (*host, 5000, [this] { return host->GetSampleRate() == 48000u; });
+    }
+
+    /** Records a main loop of about 400 ms from the probe's sine: true once it plays. */
+    bool RecordLoop()
+    {
+        auto* looper = host->GetLooper();
+        const auto now = [] { return (uint32_t) NowMs(); };
+
+        return WaitBlocks (*host, 40) && looper->PostPunchInOut (0, 1, 0, now(), 0) && WaitBlocks (*host, 75) &&
+               looper->PostPunchInOut (0, 1, 0, now(), 0) &&
+               WaitUntil (5000, [looper] { return looper->GetCurrentPart().HasMainLoopFinished(); });
+    }
+
+    Testing::ScopedDataPool pool { 32u << 20 };
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::PropertySet userSettings;
+    EngineSettings settings;
+    std::unique_ptr<MainAudio> host;
+    bool tablesBuilt = false;
+};
+
+/** Periods of 256 samples whose level is that of the recorded sine through the loop
+    channel, in 600 ms of the probe's capture from now on. */
+size_t LoopPeriodsInTheNext600Ms (const Probe& probe, size_t& periods)
+{
+    const size_t from = probe.Captured().size();
+
+    if (!WaitCaptured (probe, 28800))
+        return 0;
+
+    auto captured = probe.Captured();
+    captured.erase (captured.begin(), captured.begin() + (long) from);
+    periods = captured.size() / 256;
+    return PeriodsAtLevel (captured, periods, amplitude * JackHost::LoopGain());
+}
+
+/** The audio host: a loop recorded through posted commands plays back. */
+void ALoopPlaysBackThroughTheHost()
+{
+    Probe probe;
+    ASSERT_TRUE (probe.Open());
+
+    JackHost rig (ProbeDeviceState());
+    ASSERT_TRUE (rig.tablesBuilt);
+    ASSERT_TRUE (rig.Start());
+    ASSERT_TRUE (rig.RecordLoop());
+
+    // From here on the inputs are silent: whatever sounds comes from the loop, once
+    // the sine recorded last has passed through.
+    probe.SetPlaying (false);
+    ASSERT_TRUE (WaitBlocks (*rig.host, 40));
+    size_t periods = 0;
+    const size_t atLevel = LoopPeriodsInTheNext600Ms (probe, periods);
+
+    // The loop plays the recorded sine at the centre pan gain; its declick ramps and
+    // an occasional lost period on a busy machine aside.
+    ASSERT_GE (periods, 50u);
+    EXPECT_GE (atLevel, periods * 7 / 10);
+}
+
 /** The server stops and starts again: the host reopens its device by itself and
     the loop recorded before plays on. */
 void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
@@ -362,80 +432,76 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
     auto probe = std::make_unique<Probe>();
     ASSERT_TRUE (probe->Open());
 
-    Testing::ScopedDataPool pool (32u << 20);
-    ASSERT_TRUE (PanTable::CreateInstance());
-    ASSERT_TRUE (VolumeTable::CreateInstance());
-    ASSERT_TRUE (BalanceTable::CreateInstance());
-    const float gain = VolumeTable::GetInstance()[127] * PanTable::GetInstance()[64];
-
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    juce::PropertySet userSettings;
-    const auto state = ProbeDeviceState();
-    userSettings.setValue (AudioDevice::GetDeviceStateKey(), &state);
-    EngineSettings settings;
-    settings.latencyCompensationMs = 0;
-
-    std::vector<float> captured;
-    int64_t backAfterMs = -1;
-    {
-        MainAudio host (&userSettings, nullptr, settings);
-        host.CreateLooper (2, false, 8, 1);
-        host.Start();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        ASSERT_TRUE (host.GetAudioDevice().IsRunning());
-
-        auto waitMs = [] (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); };
-        auto now = [] { return (uint32_t) NowMs(); };
-        auto* looper = host.GetLooper();
-
-        waitMs (200);
-        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
-        waitMs (400);
-        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
-        waitMs (200);
-        ASSERT_TRUE (looper->GetCurrentPart().HasMainLoopFinished());
-
-        probe.reset();
-        jack.Stop();
-        ASSERT_TRUE (TickUntil (host, 5000, [&] { return host.IsDeviceLost(); }));
-        EXPECT_FALSE (host.GetAudioDevice().IsRunning());
-
-        // REC pressed while the server is away.
-        ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, now(), 0));
-
-        jack.Start();
-        ASSERT_TRUE (jack.IsRunning());
-        probe = std::make_unique<Probe>();
-        probe->SetPlaying (false);
-        ASSERT_TRUE (probe->Open());
-
-        const auto restarted = NowMs();
-        ASSERT_TRUE (
-            TickUntil (host, 10000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
-        backAfterMs = NowMs() - restarted;
-
-        // The program's ports are connected to the probe again once the device runs.
-        waitMs (300);
-        const size_t from = probe->Captured().size();
-        waitMs (600);
-        captured = probe->Captured();
-        captured.erase (captured.begin(), captured.begin() + (long) from);
-        EXPECT_FALSE (looper->GetCurrentPart().GetRecordingTable().IsRecording());
-        host.Stop();
-        host.DestroyLooper();
-    }
+    JackHost rig (ProbeDeviceState());
+    auto& host = *rig.host;
+    ASSERT_TRUE (rig.Start());
+    ASSERT_TRUE (host.GetAudioDevice().IsRunning());
+    ASSERT_TRUE (rig.RecordLoop());
+    auto* looper = host.GetLooper();
 
     probe.reset();
-    BalanceTable::DestroyInstance();
-    VolumeTable::DestroyInstance();
-    PanTable::DestroyInstance();
+    jack.Stop();
+    ASSERT_TRUE (TickUntil (host, 5000, [&] { return host.IsDeviceLost(); }));
+    EXPECT_FALSE (host.GetAudioDevice().IsRunning());
+
+    // REC pressed while the server is away.
+    ASSERT_TRUE (looper->PostPunchInOut (0, 1, 0, (uint32_t) NowMs(), 0));
+
+    jack.Start();
+    ASSERT_TRUE (jack.IsRunning()) << jack.Why();
+    probe = std::make_unique<Probe>();
+    probe->SetPlaying (false);
+    ASSERT_TRUE (probe->Open());
+
+    const auto restarted = NowMs();
+    ASSERT_TRUE (TickUntil (host, 10000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
+    const auto backAfterMs = NowMs() - restarted;
+
+    // The program's ports are connected to the probe again once the device runs.
+    ASSERT_TRUE (WaitBlocks (host, 40));
+    size_t periods = 0;
+    const size_t atLevel = LoopPeriodsInTheNext600Ms (*probe, periods);
+    EXPECT_FALSE (looper->GetCurrentPart().GetRecordingTable().IsRecording());
 
     // Reopened within two tries of the restart.
     EXPECT_LE (backAfterMs, 2 * MainAudio::reopenIntervalMs + 1000);
-
-    const size_t periods = captured.size() / 256;
     ASSERT_GE (periods, 50u);
-    EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude * gain), periods * 7 / 10);
+    EXPECT_GE (atLevel, periods * 7 / 10);
+}
+
+/** The host starts while no server runs (the device saved from an earlier run is
+    the server's own ports) and picks the server up once it is started. */
+void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
+{
+    jack.Stop();
+
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "JACK");
+    state.setAttribute ("audioOutputDeviceName", "system");
+    state.setAttribute ("audioInputDeviceName", "system");
+    JackHost rig (state);
+    auto& host = *rig.host;
+    host.Start();
+    ASSERT_TRUE (host.IsDeviceLost());
+
+    jack.Start();
+    ASSERT_TRUE (jack.IsRunning()) << jack.Why();
+    const auto started = NowMs();
+    auto& device = host.GetAudioDevice();
+
+    // Both inputs and both outputs, and blocks with two inputs arriving.
+    ASSERT_TRUE (TickUntil (host, 10000,
+                            [&]
+                            {
+                                auto* d = device.GetDeviceManager().getCurrentAudioDevice();
+                                return !host.IsDeviceLost() && d != nullptr && device.IsRunning() &&
+                                       d->getActiveInputChannels().countNumberOfSetBits() == 2 &&
+                                       d->getActiveOutputChannels().countNumberOfSetBits() == 2 &&
+                                       device.GetLastInputCount() == 2;
+                            }));
+    EXPECT_LE (NowMs() - started, 2 * MainAudio::reopenIntervalMs + 1000);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getTypeName(), "JACK");
+    EXPECT_TRUE (WaitBlocks (host, 40));
 }
 
 // One test with one private server: servers started side by side by test processes
@@ -443,9 +509,7 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
 TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgram)
 {
     PrivateJackServer jack;
-
-    if (!jack.IsRunning())
-        GTEST_SKIP() << "jackd is not available";
+    ASSERT_TRUE (jack.IsRunning()) << jack.Why();
 
     {
         SCOPED_TRACE ("the device passes its inputs through");
@@ -460,6 +524,11 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
     {
         SCOPED_TRACE ("the server restarts and the loop plays on");
         ALoopPlaysOnAfterTheServerRestarts (jack);
+    }
+
+    {
+        SCOPED_TRACE ("a server started after the host is picked up");
+        AServerStartedAfterTheHostIsPickedUp (jack);
     }
 }
 } // namespace
