@@ -619,12 +619,14 @@ TEST_P (DeviceAwayTests, TheDeviceIsShownAwayTriedQuietlyAndTheLoopsPlayOnWhenIt
     }
     else
     {
+        ASSERT_NE (manualType->GetDevice(), nullptr);
         EXPECT_TRUE (manualType->GetDevice()->isPlaying());
     }
 
     size_t from = played.size();
     RunFor (600);
     EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    ASSERT_NE (manualType->GetDevice(), nullptr);
     EXPECT_EQ (manualType->GetDevice()->GetNumActiveInputs(), 2);
     EXPECT_EQ (manualType->GetDevice()->GetNumActiveOutputs(), 2);
 
@@ -692,6 +694,7 @@ TEST_P (PressWhileAwayTests, APressMadeWhileNoBlockRunsIsDroppedNotCarriedOutLat
 
     RunFor (DeviceLoss::retryIntervalMs);
     RunFor (100);
+    ASSERT_NE (manualType->GetDevice(), nullptr);
     ASSERT_TRUE (manualType->GetDevice()->isPlaying());
     EXPECT_FALSE (host.GetLooper()->GetCurrentPart().GetRecordingTable().IsRecording());
 
@@ -772,11 +775,23 @@ TEST_P (DeviceChoiceDuringLossTests, ADeviceThatOpensEndsTheLossOneThatFailsIsNo
     }
 
     // The selector reports its failure itself; the host adds no box and no notice,
-    // and its tries leave the device manager alone while the lost device is away.
+    // and its tries leave the device manager, and so what the selector shows, alone
+    // while the lost device is away.
     EXPECT_NE (error, juce::String());
     EXPECT_TRUE (host.IsDeviceLost());
     EXPECT_TRUE (view.errors.empty());
+
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+        int changes = 0;
+    } counter;
+
+    manager.addChangeListener (&counter);
     EXPECT_EQ (RunFor (3 * DeviceLoss::retryIntervalMs), 0);
+    DispatchMessages();
+    manager.removeChangeListener (&counter);
+    EXPECT_EQ (counter.changes, 0);
     EXPECT_TRUE (Texts().empty());
 
     // Once it is there again it is opened.
