@@ -92,8 +92,7 @@ void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
 juce::String AudioDevice::OpenState (const juce::XmlElement* state)
 {
     deviceManager.closeAudioDevice();
-    const auto error =
-        deviceManager.initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false);
+    const auto error = deviceManager.initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false);
     EnableMidiInputs();
     return error;
 }

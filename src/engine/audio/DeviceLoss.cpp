@@ -29,8 +29,7 @@ bool Lists (const juce::AudioIODeviceType& type, bool inputs, const juce::String
 }
 } // namespace
 
-void DeviceLoss::Begin (std::unique_ptr<juce::XmlElement> state, const juce::String& name, uint32_t rate,
-                        int64_t nowMs)
+void DeviceLoss::Begin (std::unique_ptr<juce::XmlElement> state, const juce::String& name, uint32_t rate, int64_t nowMs)
 {
     target = std::move (state);
     deviceName = name;

@@ -209,8 +209,8 @@ void MainAudio::GuiTimerTick()
 
     const int blockSize = audioDevice.GetLastBlockSize();
     const int inputCount = audioDevice.GetLastInputCount();
-    const bool figuresChanged = (blockSize > 0 && blockSize != shownBlockSize) ||
-                                (inputCount >= 0 && inputCount != shownInputCount);
+    const bool figuresChanged =
+        (blockSize > 0 && blockSize != shownBlockSize) || (inputCount >= 0 && inputCount != shownInputCount);
 
     if (!figuresChanged && blocks != BlockWatch::Change::resumed)
         return;
@@ -376,7 +376,8 @@ juce::String MainAudio::StandingNotice (int blockSize, int inputCount)
     // Larger blocks are played as silence, and without inputs nothing is recorded:
     // say so rather than look alive.
     if (blockSize > maxBlockSize)
-        return oversizedBlocksText.ToString() + " " + juce::String (maxBlockSize) + " " + oversizedBlocksUnit.ToString();
+        return oversizedBlocksText.ToString() + " " + juce::String (maxBlockSize) + " " +
+               oversizedBlocksUnit.ToString();
 
     if (inputCount == 0)
         return noInputsNotice.ToString();

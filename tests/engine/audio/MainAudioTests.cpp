@@ -1,13 +1,13 @@
 #include "core/NowMs.h"
 #include "engine/audio/AudioCallbackThread.h"
-#include "engine/looper/EngineSettings.h"
-#include "engine/audio/EngineStatics.h"
-#include "engine/mixer/GainTables.h"
-#include "engine/audio/MainAudio.h"
 #include "engine/audio/BlockWatch.h"
 #include "engine/audio/DeviceLoss.h"
+#include "engine/audio/EngineStatics.h"
+#include "engine/audio/MainAudio.h"
+#include "engine/looper/EngineSettings.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"
+#include "engine/mixer/GainTables.h"
 #include "support/DataPoolFixture.h"
 #include "support/ManualAudioDevice.h"
 
@@ -811,8 +811,8 @@ INSTANTIATE_TEST_SUITE_P (Choices, DeviceChoiceDuringLossTests, ::testing::Value
 struct StartCase
 {
     const char* name;
-    bool saved;        ///< a device state is saved in the settings (else none, and no device at all)
-    std::string box;   ///< the error box's text
+    bool saved;      ///< a device state is saved in the settings (else none, and no device at all)
+    std::string box; ///< the error box's text
     std::string notice;
     juce::String status;
     int triesWhileAway; ///< devices asked for in four seconds while the device is not there
