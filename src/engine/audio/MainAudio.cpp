@@ -237,8 +237,7 @@ void MainAudio::BlocksStopped()
         return;
     }
 
-    if (hostView != nullptr)
-        hostView->SetDeviceStatus (device->getName() + "   " + stalledStatus.ToString());
+    ShowRunningDeviceStatus (*device);
 }
 
 void MainAudio::BeginLoss()
@@ -351,6 +350,15 @@ void MainAudio::ShowRunningDevice (juce::AudioIODevice& device, const juce::Stri
 
 void MainAudio::ShowRunningDeviceStatus (juce::AudioIODevice& device)
 {
+    // A device change while the blocks stay away does not hide that they do.
+    if (blockWatch.IsStalled())
+    {
+        if (hostView != nullptr)
+            hostView->SetDeviceStatus (device.getName() + "   " + stalledStatus.ToString());
+
+        return;
+    }
+
     // The blocks that arrive tell the truth when the device's own figures lag
     // behind (a JACK server's buffer size changed at run time).
     const int lastBlockSize = audioDevice.GetLastBlockSize();
