@@ -116,5 +116,26 @@ TEST (LevelMeterStateTests, EmptyBlocksZeroRatesAndNonFiniteSamplesAreHarmless)
     meter.ProcessBlock (loud.data(), 512, 0, 1.0f);
     EXPECT_EQ (meter.GetLevelDb(), 0.0f);
 }
+TEST (LevelMeterStateTests, SilenceShowsSilenceAndTheNextBlockStartsAWindowOfItsOwn)
+{
+    LevelMeterState meter;
+    const auto loud = Constant (512, 1.0f);
+    const auto quiet = Constant (512, 0.01f);
+
+    for (int block = 0; block < 8; ++block)
+        meter.ProcessBlock (loud.data(), 512, 44100, 1.0f);
+
+    // While no block arrives the message thread silences the meter.
+    meter.Silence();
+    EXPECT_EQ (meter.GetLevelDb(), LevelMeterState::silenceDb);
+    EXPECT_EQ (meter.GetPeakDb(), LevelMeterState::silenceDb);
+
+    // The loud blocks before do not count in the first block after: its window of
+    // four blocks starts from silence, as after any restart.
+    meter.ProcessBlock (quiet.data(), 512, 44100, 1.0f);
+    const float expectedDb = 20.0f * std::log10 (0.01f / 4.0f);
+    EXPECT_NEAR (meter.GetLevelDb(), expectedDb, 0.01f);
+    EXPECT_NEAR (meter.GetPeakDb(), expectedDb, 0.01f);
+}
 } // namespace
 } // namespace Work
