@@ -116,6 +116,7 @@ TEST (LevelMeterStateTests, EmptyBlocksZeroRatesAndNonFiniteSamplesAreHarmless)
     meter.ProcessBlock (loud.data(), 512, 0, 1.0f);
     EXPECT_EQ (meter.GetLevelDb(), 0.0f);
 }
+
 TEST (LevelMeterStateTests, SilenceShowsSilenceAndTheNextBlockStartsAWindowOfItsOwn)
 {
     LevelMeterState meter;
