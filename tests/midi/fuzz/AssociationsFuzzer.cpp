@@ -158,6 +158,14 @@ void WriteSeeds (const juce::File& directory)
 
         s.manager->ExportAssociationsToFile (directory.getChildFile ("seed" + juce::String ((int) i) + ".midimap"));
     }
+
+    // An export with its binding nested 100,000 deep (684 KB, under the size cap): the
+    // framework's recursive parser ran out of stack on it.
+    const auto exported = directory.getChildFile ("seed1.midimap").loadFileAsString();
+    const auto firstChild = exported.indexOf ("<", exported.indexOf ("<", exported.indexOf ("?>")) + 1);
+    directory.getChildFile ("deep.midimap")
+        .replaceWithText (exported.substring (0, firstChild) + juce::String::repeatedString ("<A>", 100000) +
+                          juce::String::repeatedString ("</A>", 100000) + exported.substring (firstChild));
 }
 } // namespace
 
