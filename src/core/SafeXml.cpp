@@ -21,7 +21,7 @@ constexpr auto specialText = ScrambleText<64> ("It is a device or another specia
 constexpr auto cannotOpenText = ScrambleText<32> ("It cannot be opened: ");
 constexpr auto cannotReadText = ScrambleText<32> ("It cannot be read: ");
 constexpr auto tooBigStart = ScrambleText<32> ("It is larger than ");
-constexpr auto tooBigEnd = ScrambleText<8> (" KB.");
+constexpr auto tooBigEnd = ScrambleText<8> (" MB.");
 constexpr auto notUtf8Text = ScrambleText<64> ("It is not UTF-8 text.");
 constexpr auto declarationText = ScrambleText<96> ("It declares a document type or entities, which are never read.");
 constexpr auto tooDeepStart = ScrambleText<48> ("Its elements are nested more than ");
@@ -273,7 +273,7 @@ juce::String Describe (Problem problem, int error)
         case Problem::cannotRead:
             return cannotReadText.ToString() + errorText;
         case Problem::tooBig:
-            return tooBigStart.ToString() + juce::String (maxBytes / 1024) + tooBigEnd.ToString();
+            return tooBigStart.ToString() + juce::String (maxBytes >> 20) + tooBigEnd.ToString();
         case Problem::notUtf8:
             return notUtf8Text.ToString();
         case Problem::declaration:

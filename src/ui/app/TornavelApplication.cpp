@@ -15,7 +15,7 @@ constexpr auto namePart4 = ScrambleText<1> (".");
 constexpr auto quitQuestion = ScrambleText<27> ("Quit Tornavel?");
 constexpr auto noWriteAccessTitle = ScrambleText<64> ("The settings file cannot be written");
 constexpr auto keptTitle = ScrambleText<64> ("The settings file could not be understood");
-constexpr auto keptMessage = ScrambleText<96> ("Tornavel starts with default settings. The file is kept as");
+constexpr auto keptMessage = ScrambleText<96> ("Tornavel starts with default settings.\nThe file is kept as:");
 constexpr auto notReadTitle = ScrambleText<64> ("The settings file cannot be read");
 constexpr auto notReadMessage = ScrambleText<96> ("Tornavel ends and leaves the file as it is:");
 constexpr auto noDisplayStart = ScrambleText<64> ("Tornavel needs an X display, but ");
@@ -61,7 +61,8 @@ juce::String GetSettingsFileMessage (const MainSettings& settings)
     const auto& path = kept != juce::File() ? kept : settings.GetUserSettings()->GetFile();
     const auto lead = kept != juce::File() ? keptMessage.ToString() : notReadMessage.ToString();
 
-    // The path on a line of its own: the alert balances the lengths of its lines.
+    // Short lines, the path on one of its own: the alert narrows its text to the
+    // longest line that cannot be broken, and breaks longer ones to match it.
     return settings.GetFileProblem() + "\n\n" + lead + "\n" + path.getFullPathName();
 }
 
