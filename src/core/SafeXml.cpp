@@ -365,7 +365,7 @@ ReadResult ReadFile (const juce::File& file)
 
     // The name first, so that a device is never opened.
     if (::stat (path.c_str(), &info) != 0)
-        return Failed (errno == ENOENT ? Problem::missing : Problem::cannotOpen, errno);
+        return Failed (errno == ENOENT || errno == ENOTDIR ? Problem::missing : Problem::cannotOpen, errno);
 
     if (!S_ISREG (info.st_mode))
         return Failed (KindOf (info.st_mode));

@@ -33,7 +33,7 @@ constexpr int maxDepth = 32;
 enum class Problem
 {
     none,
-    missing,     ///< no file of that name
+    missing,     ///< no file of that name (nor a folder on its path)
     pipe,        ///< a named pipe (FIFO)
     folder,      ///< a folder
     special,     ///< a device, socket or other file that is not a regular one
