@@ -140,8 +140,8 @@ protected:
         return file;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("safe-xml-" + juce::Uuid().toString());
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("safe-xml-" + juce::Uuid().toString());
 };
 
 TEST_F (SafeXmlFile, ReadsRegularFilesOnlyWithoutBlockingAndSaysWhy)

@@ -40,9 +40,9 @@ void SettingsFile::Load (const juce::XmlElement* document)
             continue;
 
         auto* child = e->getFirstChildElement();
-        getAllProperties().set (name, child != nullptr
-                                          ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                          : e->getStringAttribute (valueAttributeText.ToString()));
+        getAllProperties().set (
+            name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                   : e->getStringAttribute (valueAttributeText.ToString()));
     }
 
     needsSaving = false;

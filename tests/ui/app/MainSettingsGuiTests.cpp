@@ -374,8 +374,7 @@ TEST_F (SettingsFileTest, AFileThatCannotBeReadOrKeptIsLeftAsItIsAndNeverSavedOv
         juce::String problem;
     };
     const Case cases[] = {
-        { "a named pipe",
-          [&] { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); },
+        { "a named pipe", [&] { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); },
           SafeXml::Describe (Problem::pipe) },
         { "a folder", [&] { ASSERT_TRUE (file.createDirectory().wasOk()); }, SafeXml::Describe (Problem::folder) },
         { "a link to itself",
@@ -394,8 +393,8 @@ TEST_F (SettingsFileTest, AFileThatCannotBeReadOrKeptIsLeftAsItIsAndNeverSavedOv
               ASSERT_TRUE (file.replaceWithText ("garbage"));
               ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0500), 0);
           },
-          SafeXml::Describe (Problem::notXml) + " It cannot be renamed to keep it: " + juce::String (std::strerror (EACCES)) +
-              "." },
+          SafeXml::Describe (Problem::notXml) +
+              " It cannot be renamed to keep it: " + juce::String (std::strerror (EACCES)) + "." },
     };
 
     for (const auto& c : cases)
