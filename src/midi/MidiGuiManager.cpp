@@ -1,6 +1,7 @@
 #include "midi/MidiGuiManager.h"
 
 #include "core/NowMs.h"
+#include "core/SafeXml.h"
 #include "midi/AssociationsXml.h"
 #include "midi/MidiTexts.h"
 
@@ -90,7 +91,7 @@ MidiGuiManager::MidiGuiManager (juce::AudioDeviceManager* deviceManagerToUse, ju
     deviceManager (deviceManagerToUse), settings (settingsToUse)
 {
     if (settings != nullptr)
-        associationsXml = AssociationsXml::ParseXmlSafely (settings->getValue (Texts::AssociationsKey()));
+        associationsXml = SafeXml::Parse (settings->getValue (Texts::AssociationsKey()));
 
     if (associationsXml == nullptr)
         associationsXml = std::make_unique<juce::XmlElement> (Texts::AssociationsKey());

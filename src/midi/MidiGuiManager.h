@@ -91,12 +91,14 @@ public:
         enum Outcome
         {
             imported,
-            missingFile, ///< nothing happens, like a cancelled dialog
-            wrongFile    ///< not an associations file; nothing changed
+            refused,  ///< not read (see errors: why); nothing changed
+            wrongFile ///< not an associations file; nothing changed
         };
 
         Outcome outcome;
-        juce::String errors; ///< keys that could not be bound, one entry per line
+        /** Imported: the keys that could not be bound, one entry per line. Refused: why
+            the file was not read, one sentence. */
+        juce::String errors;
     };
 
     MidiGuiManager (juce::AudioDeviceManager* deviceManager, juce::PropertySet* settings,

@@ -1,3 +1,4 @@
+#include "core/SafeXml.h"
 #include "midi/AssociationsXml.h"
 #include "midi/Dialogs.h"
 #include "midi/MidiGuiManager.h"
@@ -119,13 +120,14 @@ MidiGuiManager::ImportResult MidiGuiManager::ImportAssociationsFromFile (const j
 {
     ScopedMidiInputDisabler scope (GetCallbackManager());
 
-    auto status = AssociationsXml::ReadStatus::missing;
-    const auto root = AssociationsXml::ReadXmlFileSafely (file, status);
+    const auto read = SafeXml::ReadFile (file);
 
-    if (status == AssociationsXml::ReadStatus::missing)
-        return { ImportResult::missingFile, {} };
+    if (read.xml == nullptr)
+        return { ImportResult::refused, read.Describe() };
 
-    if (root == nullptr || root->getTagName() != Texts::FileRootTag())
+    const auto& root = read.xml;
+
+    if (root->getTagName() != Texts::FileRootTag())
         return { ImportResult::wrongFile, {} };
 
     if (settings != nullptr)
@@ -162,7 +164,9 @@ void MidiGuiManager::ImportAssociations()
 
     const auto result = ImportAssociationsFromFile (chosen);
 
-    if (result.outcome == ImportResult::wrongFile)
+    if (result.outcome == ImportResult::refused)
+        Dialogs::Message (Texts::ImportRefused(), chosen.getFullPathName() + "\n" + result.errors);
+    else if (result.outcome == ImportResult::wrongFile)
         Dialogs::Message (Texts::WrongFile());
     else if (result.errors.isNotEmpty())
         Dialogs::Message (result.errors);

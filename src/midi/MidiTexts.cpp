@@ -43,6 +43,7 @@ constexpr auto overwriteQuestionText = ScrambleText<60> ("The file exists. Repla
 constexpr auto importWarningText =
     ScrambleText<157> ("Importing replaces every MIDI binding with those of the file. Continue?");
 constexpr auto wrongFileText = ScrambleText<44> ("This is not a MIDI bindings file.");
+constexpr auto importRefusedText = ScrambleText<48> ("The MIDI bindings were not imported");
 } // namespace
 
 juce::String ControlChangeLabel() { return controlChangeLabelText.ToString(); }
@@ -81,4 +82,5 @@ juce::String ExportFailureEnd() { return exportFailureEndText.ToString(); }
 juce::String OverwriteQuestion() { return overwriteQuestionText.ToString(); }
 juce::String ImportWarning() { return importWarningText.ToString(); }
 juce::String WrongFile() { return wrongFileText.ToString(); }
+juce::String ImportRefused() { return importRefusedText.ToString(); }
 } // namespace Work::MidiCommands::Texts

@@ -49,4 +49,5 @@ juce::String ExportFailureEnd();
 juce::String OverwriteQuestion();
 juce::String ImportWarning();
 juce::String WrongFile();
+juce::String ImportRefused();
 } // namespace Work::MidiCommands::Texts

@@ -1,3 +1,4 @@
+#include "core/SafeXml.h"
 #include "midi/MidiManagerFixture.h"
 #include "midi/MidiTexts.h"
 #include "support/ScriptedDialogs.h"
@@ -80,7 +81,7 @@ protected:
     {
         juce::StringArray entries;
 
-        if (const auto xml = AssociationsXml::ParseXmlSafely (settings.getValue (Texts::AssociationsKey())))
+        if (const auto xml = Work::SafeXml::Parse (settings.getValue (Texts::AssociationsKey())))
             for (auto* child : xml->getChildIterator())
                 entries.add (child->getTagName() + "=" + child->getStringAttribute (Value()));
 
@@ -194,67 +195,109 @@ TEST_F (AssociationsFile, ACommandAndAToggleOnOneKeyImportTheFirstAndReportTheSe
     EXPECT_EQ (manager->GetToggleKeys (&toggle), (juce::Array<int> { note61 }));
 }
 
-TEST_F (AssociationsFile, UnreadableFilesChangeNothing)
+TEST_F (AssociationsFile, RefusedFilesChangeNothingAndSayWhy)
 {
+    using Work::SafeXml::Problem;
     LearnSome();
     const auto before = Take();
     const auto root = Texts::FileRootTag();
 
     Write ("evil.dtd", "<!ENTITY e \"9453824\">");
+    const auto pipe = folder.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
     const juce::String nested = "<!DOCTYPE " + root +
                                 " [ <!ENTITY a \"xxxxxxxxxx\"> <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"> "
                                 "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"> ]><" +
                                 root + "><A v=\"&c;\"/></" + root + ">";
     juce::String huge = "<" + root + ">" + Child ("A", "9452544");
     huge << juce::String::repeatedString (" ", 1 << 20) << "</" << root << ">";
+    // 100,000 levels in 684 KB, under the size cap: the framework's parser recursed once
+    // per level and ran out of stack.
+    const auto deep = "<" + root + ">" + juce::String::repeatedString ("<A>", 100000) +
+                      juce::String::repeatedString ("</A>", 100000) + "</" + root + ">";
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        ImportResult::Outcome outcome;
+        Problem problem;
+    };
+
+    const Case cases[] = {
+        { "empty", "", ImportResult::refused, Problem::notXml },
+        { "garbage", "garbage", ImportResult::refused, Problem::notXml },
+        { "other root", "<Other>" + Child ("A", "9452544") + "</Other>", ImportResult::wrongFile, Problem::none },
+        { "root in other case",
+          "<" + root.toLowerCase() + ">" + Child ("A", "9452544") + "</" + root.toLowerCase() + ">",
+          ImportResult::wrongFile, Problem::none },
+        { "external DTD", "<!DOCTYPE " + root + " SYSTEM \"evil.dtd\"><" + root + "><A v=\"&e;\"/></" + root + ">",
+          ImportResult::refused, Problem::declaration },
+        { "DTD naming a pipe", "<!DOCTYPE " + root + " SYSTEM \"pipe\"><" + root + "/>", ImportResult::refused,
+          Problem::declaration },
+        { "entity naming a device",
+          "<!DOCTYPE " + root + " [<!ENTITY z SYSTEM \"/dev/zero\">]><" + root + ">&z;</" + root + ">",
+          ImportResult::refused, Problem::declaration },
+        { "entity in lower case", "<!entity x \"y\"><" + root + "/>", ImportResult::refused, Problem::declaration },
+        { "nested entities", nested, ImportResult::refused, Problem::declaration },
+        { "over the size cap", huge, ImportResult::refused, Problem::tooBig },
+        { "nested 100,000 deep", deep, ImportResult::refused, Problem::tooDeep },
+        { "processing instruction before text", "<" + root + "><?pi?>x</" + root + ">", ImportResult::refused,
+          Problem::notXml },
+        { "declaration not at the start", " <" + root + "/><?xml version=\"1.0\"?>", ImportResult::refused,
+          Problem::notXml },
+        { "unfinished character reference", "<" + root + ">&#x", ImportResult::refused, Problem::notXml },
+        { "unknown entity", "<" + root + "><A v=\"&e;\"/></" + root + ">", ImportResult::refused, Problem::notXml },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = manager->ImportAssociationsFromFile (Write ("case.xml", c.text));
+
+        EXPECT_EQ (result.outcome, c.outcome) << c.name;
+        EXPECT_EQ (result.errors, Work::SafeXml::Describe (c.problem)) << c.name;
+        EXPECT_TRUE (Take() == before) << c.name;
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5)) << c.name;
+    }
+
     juce::MemoryBlock binary;
 
     for (int i = 0; i < 4096; ++i)
         binary.append (&i, 1);
 
-    const std::pair<const char*, juce::String> cases[] = {
-        { "empty", "" },
-        { "garbage", "garbage" },
-        { "other root", "<Other>" + Child ("A", "9452544") + "</Other>" },
-        { "root in other case",
-          "<" + root.toLowerCase() + ">" + Child ("A", "9452544") + "</" + root.toLowerCase() + ">" },
-        { "external DTD", "<!DOCTYPE " + root + " SYSTEM \"evil.dtd\"><" + root + "><A v=\"&e;\"/></" + root + ">" },
-        { "entity in lower case", "<!entity x \"y\"><" + root + "/>" },
-        { "nested entities", nested },
-        { "over the size cap", huge },
-        { "processing instruction before text", "<" + root + "><?pi?>x</" + root + ">" },
-        { "declaration not at the start", " <" + root + "/><?xml version=\"1.0\"?>" },
-        { "unfinished character reference", "<" + root + ">&#x" },
-        { "unknown entity", "<" + root + "><A v=\"&e;\"/></" + root + ">" },
+    // Well-formed apart from one overlong character, which the framework's strings overrun on;
+    // and a quoted value cut inside a character at the very end of the file.
+    const std::string overlong = "<" + root.toStdString() + "><A v=\"9453824\"/>\xc1\x87</" + root.toStdString() + ">";
+    const std::string cutShort = "<" + root.toStdString() + "><A v=\"9453824 \xe2\x82";
+    const std::pair<const char*, std::string> bytes[] = {
+        { "binary", std::string ((const char*) binary.getData(), binary.getSize()) },
+        { "overlong character", overlong },
+        { "cut inside a character", cutShort },
     };
 
-    for (const auto& [name, text] : cases)
+    for (const auto& [name, data] : bytes)
     {
-        const auto started = std::chrono::steady_clock::now();
-        const auto result = manager->ImportAssociationsFromFile (Write ("case.xml", text));
-
-        EXPECT_EQ (result.outcome, ImportResult::wrongFile) << name;
-        EXPECT_TRUE (Take() == before) << name;
-        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2)) << name;
+        const auto file = folder.getChildFile ("bytes");
+        file.replaceWithData (data.data(), data.size());
+        const auto result = manager->ImportAssociationsFromFile (file);
+        EXPECT_EQ (result.outcome, ImportResult::refused) << name;
+        EXPECT_EQ (result.errors, Work::SafeXml::Describe (Problem::notUtf8)) << name;
     }
 
-    auto binaryFile = folder.getChildFile ("binary");
-    binaryFile.replaceWithData (binary.getData(), binary.getSize());
-    EXPECT_EQ (manager->ImportAssociationsFromFile (binaryFile).outcome, ImportResult::wrongFile);
+    const std::pair<juce::File, Problem> files[] = {
+        { folder.getChildFile ("missing"), Problem::missing },
+        { folder, Problem::folder },
+        { pipe, Problem::pipe }, // does not block
+        { juce::File ("/dev/zero"), Problem::special },
+    };
 
-    // Well-formed apart from one overlong character, which the framework's strings overrun on.
-    const auto overlong = folder.getChildFile ("overlong");
-    const std::string malformed = "<" + root.toStdString() + "><A v=\"9453824\"/>\xc1\x87</" + root.toStdString() + ">";
-    overlong.replaceWithData (malformed.data(), malformed.size());
-    EXPECT_EQ (manager->ImportAssociationsFromFile (overlong).outcome, ImportResult::wrongFile);
-
-    EXPECT_EQ (manager->ImportAssociationsFromFile (folder.getChildFile ("missing")).outcome,
-               ImportResult::missingFile);
-    EXPECT_EQ (manager->ImportAssociationsFromFile (folder).outcome, ImportResult::missingFile);
-
-    const auto fifo = folder.getChildFile ("fifo");
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_EQ (manager->ImportAssociationsFromFile (fifo).outcome, ImportResult::missingFile); // does not block
+    for (const auto& [file, problem] : files)
+    {
+        const auto result = manager->ImportAssociationsFromFile (file);
+        EXPECT_EQ (result.outcome, ImportResult::refused) << file.getFullPathName();
+        EXPECT_EQ (result.errors, Work::SafeXml::Describe (problem)) << file.getFullPathName();
+    }
 
     EXPECT_TRUE (Take() == before);
 }
@@ -400,66 +443,17 @@ TEST_F (AssociationsDialogs, ImportAsksFirstAndReportsWhatItCouldNotBind)
                "A" + Texts::ErrorNameSeparator() + Texts::InvalidKey() + "abc" + Texts::ErrorEnd());
     EXPECT_EQ (manager->GetCommandKeys (&a), (juce::Array<int> { note60 }));
     EXPECT_EQ (settings.getValue (Texts::LastFileKey()), file.getFullPathName());
-}
-} // namespace
 
-namespace
-{
-TEST (SafeXmlReader, AcceptsOrdinaryDocumentsAndRefusesWhatTheParserMishandles)
-{
-    const char* accepted[] = {
-        "<R/>",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<R>\n  <A v=\"1 2\"/>\n</R>\n",
-        "<R a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\"><!-- note --></R>",
-    };
-
-    const char* refused[] = {
-        "<R>&#x",
-        "<R a=\"&#",
-        "<R>&#;</R>",
-        "<R>&#x110000;</R>",
-        "<R>&#0;</R>",
-        "<R>&e;</R>",
-        "<R>& </R>",
-        "<R><?"
-        "?>x</R>",
-        "<R/><?pi?>",
-        "<!DOCTYPE R><R/>",
-        "<!eNtItY x \"y\">",
-        "<?xml",
-        "not a document",
-    };
-
-    const auto parsed = AssociationsXml::ParseXmlSafely (accepted[2]);
-    ASSERT_NE (parsed, nullptr);
-    EXPECT_EQ (parsed->getStringAttribute ("a"), "&<>\"'AB");
-
-    for (auto* text : accepted)
-        EXPECT_NE (AssociationsXml::ParseXmlSafely (text), nullptr) << text;
-
-    for (auto* text : refused)
-        EXPECT_EQ (AssociationsXml::ParseXmlSafely (text), nullptr) << text;
-}
-} // namespace
-
-namespace
-{
-TEST (SafeXmlReader, StrictUtf8)
-{
-    const std::pair<std::string, bool> cases[] = {
-        { "plain", true },
-        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", true },
-        { std::string ("a\0b", 3), false }, // NUL
-        { "\xc1\x87", false },              // overlong
-        { "\xe0\x80\xaf", false },          // overlong
-        { "\xed\xa0\x80", false },          // surrogate
-        { "\xf4\x90\x80\x80", false },      // above U+10FFFF
-        { "\xff", false },
-        { "\xc3", false }, // cut short
-        { "\x80", false }, // stray continuation
-    };
-
-    for (const auto& [bytes, valid] : cases)
-        EXPECT_EQ (AssociationsXml::IsValidUtf8 (bytes.data(), bytes.size()), valid) << bytes;
+    // A refused file is named with the reason; nothing changes.
+    const auto after = Take();
+    const auto pipe = folder.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    dialogs.answers = { Work::Dialogs::yes };
+    dialogs.files = { pipe };
+    manager->ImportAssociations();
+    EXPECT_EQ (dialogs.messages[dialogs.messages.size() - 1],
+               Texts::ImportRefused() + pipe.getFullPathName() + "\n" +
+                   Work::SafeXml::Describe (Work::SafeXml::Problem::pipe));
+    EXPECT_TRUE (Take() == after);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/SafeXml.h"
 #include "midi/MidiManagerFixture.h"
 #include "midi/MidiTexts.h"
 
@@ -28,7 +29,7 @@ protected:
 
     juce::String StoredValue (const juce::String& tag) const
     {
-        const auto xml = AssociationsXml::ParseXmlSafely (settings.getValue (Texts::AssociationsKey()));
+        const auto xml = Work::SafeXml::Parse (settings.getValue (Texts::AssociationsKey()));
         return xml != nullptr ? AssociationsXml::GetChildValue (*xml, tag) : juce::String ("<none>");
     }
 

@@ -4,7 +4,7 @@ namespace Work
 {
 BoolSettingItem::BoolSettingItem (const juce::String& keyToUse, const juce::String& labelToUse,
                                   const juce::String& trueText, const juce::String& falseText, bool defaultState,
-                                  juce::PropertiesFile* userSettings) :
+                                  juce::PropertySet* userSettings) :
     key (keyToUse),
     label (labelToUse)
 {
@@ -20,7 +20,7 @@ BoolSettingItem::BoolSettingItem (const juce::String& keyToUse, const juce::Stri
 
 void BoolSettingItem::UpdateFromValue() { state = value.toString().equalsIgnoreCase (choices[1]); }
 
-void BoolSettingItem::Save (juce::PropertiesFile* userSettings) const
+void BoolSettingItem::Save (juce::PropertySet* userSettings) const
 {
     if (userSettings != nullptr)
         userSettings->setValue (key, value.toString());

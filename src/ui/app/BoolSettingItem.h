@@ -16,10 +16,10 @@ class BoolSettingItem
 {
 public:
     BoolSettingItem (const juce::String& key, const juce::String& label, const juce::String& trueText,
-                     const juce::String& falseText, bool defaultState, juce::PropertiesFile* userSettings);
+                     const juce::String& falseText, bool defaultState, juce::PropertySet* userSettings);
 
     void UpdateFromValue();
-    void Save (juce::PropertiesFile* userSettings) const;
+    void Save (juce::PropertySet* userSettings) const;
 
     /** Appends a new choice component on the value (the caller's panel owns it). */
     void AddPropertyComponent (juce::Array<juce::PropertyComponent*>& components);

@@ -16,7 +16,7 @@ void ChoiceSettingItem::AddChoice (const juce::String& text, bool isDefault)
         choices.add (text);
 }
 
-void ChoiceSettingItem::Load (juce::PropertiesFile* userSettings)
+void ChoiceSettingItem::Load (juce::PropertySet* userSettings)
 {
     selectedIndex = defaultIndex;
 
@@ -37,7 +37,7 @@ void ChoiceSettingItem::UpdateFromValue()
         selectedIndex = found;
 }
 
-void ChoiceSettingItem::Save (juce::PropertiesFile* userSettings) const
+void ChoiceSettingItem::Save (juce::PropertySet* userSettings) const
 {
     if (userSettings != nullptr)
         userSettings->setValue (key, value.toString());

@@ -21,9 +21,9 @@ public:
     /** Appends a choice; a text already present (ignoring case) is not added again. */
     void AddChoice (const juce::String& text, bool isDefault = false);
 
-    void Load (juce::PropertiesFile* userSettings);
+    void Load (juce::PropertySet* userSettings);
     void UpdateFromValue();
-    void Save (juce::PropertiesFile* userSettings) const;
+    void Save (juce::PropertySet* userSettings) const;
 
     /** Appends a new choice component on the value (the caller's panel owns it). */
     void AddPropertyComponent (juce::Array<juce::PropertyComponent*>& components);

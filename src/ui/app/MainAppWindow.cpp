@@ -80,8 +80,9 @@ void MainAppWindow::LooperMidiNotice::MidiMessageWhileDisabled()
 MainAppWindow::MainAppWindow (MainSettings& settingsToUse, MidiInputCallbackManager* inputs) :
     juce::DocumentWindow (GetApplicationNameText(), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true),
     engineStatics ((uint32_t) GetMemoryPoolMegabytes() * bytesPerMegabyte), settings (settingsToUse),
-    userSettings (settingsToUse.GetUserSettings()), properties (&settingsToUse.GetProperties()),
-    mainAudio (userSettings, properties, settingsToUse.GetEngineSettings()), midiInputs (inputs)
+    userSettings (settingsToUse.GetUserSettings()),
+    // The settings file writes a change of the device state a second after it was made.
+    mainAudio (userSettings, nullptr, settingsToUse.GetEngineSettings()), midiInputs (inputs)
 {
     auto& device = mainAudio.GetAudioDevice();
     device.SetMidiGuiManager (new MidiCommands::MidiGuiManager (&device.GetDeviceManager(), userSettings, midiInputs),
@@ -299,7 +300,7 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (auto xml = knownPlugins.createXml())
         userSettings->setValue (GetPluginListKey(), xml.get());
 
-    userSettings->saveIfNeeded();
+    userSettings->SaveIfNeeded();
 }
 
 AudioHostView* MainAppWindow::GetViewOfContent() const

@@ -5,6 +5,7 @@
 #include "engine/audio/MainAudio.h"
 #include "midi/MidiGuiManager.h"
 #include "midi/gui/JuceDialogs.h"
+#include "ui/app/SettingsFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -134,8 +135,7 @@ private:
     GuiSingletons guiSingletons;
     std::unique_ptr<juce::DocumentWindow> midiLogWindow;
     MainSettings& settings;
-    juce::PropertiesFile* userSettings;
-    juce::ApplicationProperties* properties;
+    SettingsFile* userSettings;
     std::unique_ptr<MainContentComponent> mainContent;
     std::unique_ptr<PlayingContentComponent> playingContent;
     MainAudio mainAudio;

@@ -1,7 +1,12 @@
 #include "ui/app/MainSettings.h"
 
+#include "core/SafeXml.h"
 #include "core/ScrambledText.h"
 #include "midi/MidiGuiManager.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace Work
 {
@@ -9,8 +14,10 @@ namespace
 {
 constexpr auto applicationNameText = ScrambleText<32> ("Tornavel");
 constexpr auto fileSuffixText = ScrambleText<16> ("settings");
-constexpr auto libraryFolderText = ScrambleText<32> ("Application Support");
 constexpr auto unreadableSuffix = ScrambleText<16> (".unreadable-");
+constexpr auto notSettingsText = ScrambleText<64> ("It is not a Tornavel settings file.");
+constexpr auto unsafeValueText = ScrambleText<64> ("It holds a value that cannot be read safely.");
+constexpr auto notKeptText = ScrambleText<48> ("It cannot be renamed to keep it: ");
 
 // Text pairs shared by several items.
 constexpr auto yesText = ScrambleText<3> ("Yes");
@@ -85,24 +92,10 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
 {
     Instance = this;
 
-    juce::PropertiesFile::Options options;
-    options.applicationName = applicationNameText.ToString();
-    options.filenameSuffix = fileSuffixText.ToString();
-    options.osxLibrarySubFolder = libraryFolderText.ToString();
-    // The framework places the file in "~/<folderName>" on Linux; an absolute folder
-    // name puts it where we want it instead (the user's configuration folder).
-    options.folderName =
-        (settingsFolder == juce::File() ? GetDefaultSettingsFolder() : settingsFolder).getFullPathName();
-    options.millisecondsBeforeSaving = 1000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
+    const auto folder = settingsFolder == juce::File() ? GetDefaultSettingsFolder() : settingsFolder;
+    userSettings = OpenFile (folder.getChildFile (applicationNameText.ToString() + "." + fileSuffixText.ToString()));
 
-    keptUnreadableFile = KeepUnreadableFile (options);
-    options.doNotSave = keptUnreadableFile == options.getDefaultFile();
-    properties.setStorageParameters (options);
-
-    CreateItems (properties.getUserSettings());
+    CreateItems (userSettings.get());
 
     // The value notifications of the first load arrive asynchronously; the words the
     // other threads read are written now, so they are right before the first block.
@@ -110,23 +103,50 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
         ApplyItem (item);
 }
 
-juce::File MainSettings::KeepUnreadableFile (const juce::PropertiesFile::Options& options)
+std::unique_ptr<SettingsFile> MainSettings::OpenFile (const juce::File& named)
 {
-    const auto file = options.getDefaultFile();
+    // Saves go to the file a link names, so the link stays a link.
+    auto file = named;
 
-    if (!file.existsAsFile())
-        return {};
+    for (int hops = 0; hops < 16 && file.isSymbolicLink(); ++hops)
+        file = file.getLinkedTarget();
 
-    auto probeOptions = options;
-    probeOptions.doNotSave = true;
+    const auto read = SafeXml::ReadFile (file);
+    fileProblem = read.Describe();
 
-    if (juce::PropertiesFile (file, probeOptions).isValidFile())
-        return {};
+    if (read.xml != nullptr && read.xml->getTagName() != SettingsFile::RootTag())
+        fileProblem = notSettingsText.ToString();
+    else if (read.xml != nullptr && !SettingsFile::ValuesAreSafe (*read.xml))
+        fileProblem = unsafeValueText.ToString();
 
+    const bool understood = fileProblem.isEmpty() || read.problem == SafeXml::Problem::missing;
+    auto opened = std::make_unique<SettingsFile> (
+        file, understood || (!SafeXml::IsReadFailure (read.problem) && KeepAside (file)), 1000);
+
+    if (understood)
+    {
+        fileProblem.clear();
+        opened->Load (read.xml.get());
+    }
+
+    return opened;
+}
+
+bool MainSettings::KeepAside (const juce::File& file)
+{
     const auto time = juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S");
     const auto kept =
         file.getSiblingFile (file.getFileName() + unreadableSuffix.ToString() + time).getNonexistentSibling (false);
-    return file.moveFileTo (kept) ? kept : file;
+
+    // Renamed, never copied: a copy could be cut short, and the original would go.
+    if (std::rename (file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) != 0)
+    {
+        fileProblem << " " << notKeptText.ToString() << std::strerror (errno) << ".";
+        return false;
+    }
+
+    keptUnreadableFile = kept;
+    return true;
 }
 
 MainSettings::~MainSettings()
@@ -148,7 +168,7 @@ MainSettings::~MainSettings()
     Instance = nullptr;
 }
 
-void MainSettings::CreateItems (juce::PropertiesFile* file)
+void MainSettings::CreateItems (juce::PropertySet* file)
 {
     for (auto item : loadOrder)
     {
@@ -254,13 +274,13 @@ void MainSettings::CreateItems (juce::PropertiesFile* file)
 }
 
 void MainSettings::AddBool (int item, const juce::String& key, const juce::String& label, const juce::String& trueText,
-                            const juce::String& falseText, bool defaultState, juce::PropertiesFile* file)
+                            const juce::String& falseText, bool defaultState, juce::PropertySet* file)
 {
     boolItems[(size_t) item] = std::make_unique<BoolSettingItem> (key, label, trueText, falseText, defaultState, file);
     boolItems[(size_t) item]->GetValue().addListener (this);
 }
 
-void MainSettings::AddChoice (int item, std::unique_ptr<ChoiceSettingItem> choice, juce::PropertiesFile* file)
+void MainSettings::AddChoice (int item, std::unique_ptr<ChoiceSettingItem> choice, juce::PropertySet* file)
 {
     choice->Load (file);
     choice->GetValue().addListener (this);
@@ -291,7 +311,7 @@ int MainSettings::GetSelectedIndex (int item) const noexcept
 
 void MainSettings::Save()
 {
-    auto* file = properties.getUserSettings();
+    auto* file = userSettings.get();
 
     for (auto item : saveOrder)
     {
@@ -301,8 +321,7 @@ void MainSettings::Save()
             choiceItem->Save (file);
     }
 
-    if (file != nullptr)
-        file->saveIfNeeded();
+    file->SaveIfNeeded();
 }
 
 int MainSettings::FindItem (const juce::Value& value) const

@@ -2,6 +2,7 @@
 
 #include "ui/app/BoolSettingItem.h"
 #include "ui/app/ChoiceSettingItem.h"
+#include "ui/app/SettingsFile.h"
 #include "engine/looper/EngineSettings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -13,8 +14,8 @@
 namespace Work
 {
 /**
-    The program's settings store: the user settings file (through the framework's
-    application properties) and the fifteen setting items kept in it.
+    The program's settings store: the user settings file (SettingsFile) and the
+    fifteen setting items kept in it.
 
     Every item is loaded when the store is constructed; the store then listens to
     the items' values. A change of a value takes effect at once: the words that the
@@ -23,9 +24,19 @@ namespace Work
     window rebuilds its content from the new settings. Items are written back by
     Save, when the options dialog closes and at shutdown.
 
-    A settings file that exists but cannot be read as settings is kept before
-    anything can save over it: it is renamed beside itself with a suffix that says
-    so and the time, and the store starts with defaults (GetKeptUnreadableFile).
+    The file is read once, by the hardened XML reader (SafeXml), before any item
+    exists. When it is a link, the file it names is read and later written, so the
+    link stays. What the reader finds decides:
+    - a settings document: its values are loaded;
+    - no file: the store starts with defaults;
+    - a file that cannot be understood (not XML, not UTF-8, too big, too deep, a
+      DOCTYPE, another root tag, a value unsafe to parse later): it is renamed beside
+      itself with a suffix that says so and the time, and the store starts with
+      defaults (GetKeptUnreadableFile, GetFileProblem);
+    - a file that cannot be read (permissions, an I/O error, a pipe, a device or a
+      folder in its place), or one that cannot be understood and cannot be renamed
+      either: it is left exactly as it is and nothing is ever saved (CanSave is
+      false; the application says why and ends, as for a file it cannot write).
 
     Message thread only; the other threads read only the single words it writes.
 */
@@ -62,16 +73,21 @@ public:
     explicit MainSettings (const juce::File& settingsFolder = {});
     ~MainSettings() override;
 
-    /** The copy that an unreadable settings file was kept as, or the default File
-        when the file was read or missing. When it could not be renamed the file
-        stays as it was, this returns it, and the store saves nothing. */
+    /** The copy that a settings file that could not be understood was kept as, or
+        the default File. */
     const juce::File& GetKeptUnreadableFile() const noexcept { return keptUnreadableFile; }
+
+    /** Why the file was kept aside or left untouched, in sentences; empty when it was
+        read or missing. */
+    const juce::String& GetFileProblem() const noexcept { return fileProblem; }
+
+    /** False when the file was left untouched: nothing is ever saved over it. */
+    bool CanSave() const noexcept { return userSettings->IsSavingAllowed(); }
 
     /** Writes every item into the user settings file and saves it when it changed. */
     void Save();
 
-    juce::ApplicationProperties& GetProperties() noexcept { return properties; }
-    juce::PropertiesFile* GetUserSettings() { return properties.getUserSettings(); }
+    SettingsFile* GetUserSettings() const noexcept { return userSettings.get(); }
 
     /** The words the audio engine reads; they live as long as the store. */
     const EngineSettings& GetEngineSettings() const noexcept { return engineSettings; }
@@ -97,20 +113,22 @@ public:
     static juce::File GetDefaultSettingsFolder();
 
 private:
-    static juce::File KeepUnreadableFile (const juce::PropertiesFile::Options& options);
-    void CreateItems (juce::PropertiesFile* userSettings);
+    std::unique_ptr<SettingsFile> OpenFile (const juce::File& named);
+    bool KeepAside (const juce::File& file);
+    void CreateItems (juce::PropertySet* userSettings);
     void AddBool (int item, const juce::String& key, const juce::String& label, const juce::String& trueText,
-                  const juce::String& falseText, bool defaultState, juce::PropertiesFile* userSettings);
-    void AddChoice (int item, std::unique_ptr<ChoiceSettingItem> choice, juce::PropertiesFile* userSettings);
+                  const juce::String& falseText, bool defaultState, juce::PropertySet* userSettings);
+    void AddChoice (int item, std::unique_ptr<ChoiceSettingItem> choice, juce::PropertySet* userSettings);
     void ApplyItem (int item);
     int FindItem (const juce::Value& value) const;
 
     std::array<std::unique_ptr<BoolSettingItem>, itemCount + 1> boolItems;
     std::array<std::unique_ptr<ChoiceSettingItem>, itemCount + 1> choiceItems;
-    juce::ApplicationProperties properties;
+    juce::File keptUnreadableFile;
+    juce::String fileProblem;
+    std::unique_ptr<SettingsFile> userSettings;
     EngineSettings engineSettings;
     bool optionsDialogOpen = false;
-    juce::File keptUnreadableFile;
     std::function<void()> contentRebuilder;
 
     JUCE_DECLARE_NON_COPYABLE (MainSettings)

@@ -14,8 +14,10 @@ constexpr auto namePart2 = ScrambleText<2> (" v");
 constexpr auto namePart4 = ScrambleText<1> (".");
 constexpr auto quitQuestion = ScrambleText<27> ("Quit Tornavel?");
 constexpr auto noWriteAccessTitle = ScrambleText<64> ("The settings file cannot be written");
-constexpr auto unreadableTitle = ScrambleText<64> ("The settings file could not be read");
-constexpr auto unreadableMessage = ScrambleText<96> ("Tornavel starts with default settings. The file is kept as:");
+constexpr auto keptTitle = ScrambleText<64> ("The settings file could not be understood");
+constexpr auto keptMessage = ScrambleText<96> ("Tornavel starts with default settings.\nThe file is kept as:");
+constexpr auto notReadTitle = ScrambleText<64> ("The settings file cannot be read");
+constexpr auto notReadMessage = ScrambleText<96> ("Tornavel ends and leaves the file as it is:");
 constexpr auto noDisplayStart = ScrambleText<64> ("Tornavel needs an X display, but ");
 constexpr auto displayNotSet = ScrambleText<32> ("DISPLAY is not set");
 constexpr auto displayNotOpenedStart = ScrambleText<16> ("the display ");
@@ -26,9 +28,9 @@ constexpr auto alreadyRunning = ScrambleText<64> ("Tornavel is already running f
 constexpr auto alreadyRunningShown =
     ScrambleText<96> ("Tornavel is already running for this user; its window was brought to the front.");
 
-bool CanWrite (juce::PropertiesFile& userSettings)
+bool CanWrite (SettingsFile& userSettings)
 {
-    const auto file = userSettings.getFile();
+    const auto file = userSettings.GetFile();
     const auto folder = file.getParentDirectory();
 
     if (!folder.createDirectory().wasOk())
@@ -39,18 +41,29 @@ bool CanWrite (juce::PropertiesFile& userSettings)
     if (file.existsAsFile())
         return file.hasWriteAccess() && folder.hasWriteAccess();
 
-    return userSettings.save();
+    return userSettings.Save();
 }
 } // namespace
 
-bool TestSettingsWriteAccess (juce::PropertiesFile* userSettings)
+bool TestSettingsWriteAccess (SettingsFile* userSettings)
 {
     if (userSettings != nullptr && CanWrite (*userSettings))
         return true;
 
     Dialogs::Message (noWriteAccessTitle.ToString(),
-                      userSettings != nullptr ? userSettings->getFile().getFullPathName() : juce::String());
+                      userSettings != nullptr ? userSettings->GetFile().getFullPathName() : juce::String());
     return false;
+}
+
+juce::String GetSettingsFileMessage (const MainSettings& settings)
+{
+    const auto& kept = settings.GetKeptUnreadableFile();
+    const auto& path = kept != juce::File() ? kept : settings.GetUserSettings()->GetFile();
+    const auto lead = kept != juce::File() ? keptMessage.ToString() : notReadMessage.ToString();
+
+    // Short lines, the path on one of its own: the alert narrows its text to the
+    // longest line that cannot be broken, and breaks longer ones to match it.
+    return settings.GetFileProblem() + "\n\n" + lead + "\n" + path.getFullPathName();
 }
 
 juce::String GetApplicationNameText()
@@ -94,6 +107,15 @@ void TornavelApplication::initialise (const juce::String&)
     // Only the plug-in formats that this build of the framework provides.
     pluginFormats.addDefaultFormats();
 
+    // A file that could not be read is left as it is, and a session that can save
+    // nothing would lose every change: the program ends, as when it cannot write.
+    if (!settings.CanSave())
+    {
+        Dialogs::Message (notReadTitle.ToString(), GetSettingsFileMessage (settings));
+        quit();
+        return;
+    }
+
     if (!TestSettingsWriteAccess (settings.GetUserSettings()))
     {
         quit();
@@ -102,8 +124,8 @@ void TornavelApplication::initialise (const juce::String&)
 
     mainWindow = std::make_unique<MainAppWindow> (settings, &midiInputs);
 
-    if (const auto& kept = settings.GetKeptUnreadableFile(); kept != juce::File())
-        Dialogs::Message (unreadableTitle.ToString(), unreadableMessage.ToString() + "\n" + kept.getFullPathName());
+    if (settings.GetKeptUnreadableFile() != juce::File())
+        Dialogs::Message (keptTitle.ToString(), GetSettingsFileMessage (settings));
 
     if (SingleInstance::Instance != nullptr)
         SingleInstance::Instance->Listen ([this] { anotherInstanceStarted ({}); });
@@ -130,7 +152,7 @@ void TornavelApplication::shutdown()
         SingleInstance::Instance->StopListening();
 
     mainWindow.reset();
-    settings.GetProperties().closeFiles();
+    settings.GetUserSettings()->SaveIfNeeded();
     if (dialogs != nullptr && Dialogs::GetInstance() == dialogs.get())
         Dialogs::SetInstance (nullptr);
 

@@ -21,7 +21,10 @@ juce::String GetQuitQuestionText();
 
 /** Tests that the user settings file can be written, without changing a file that
     exists; on failure shows a warning naming the file and returns false. */
-bool TestSettingsWriteAccess (juce::PropertiesFile* userSettings);
+bool TestSettingsWriteAccess (SettingsFile* userSettings);
+
+/** Why the settings file was kept aside or left as it is, and where it is now. */
+juce::String GetSettingsFileMessage (const MainSettings& settings);
 
 /** The line printed when no X display can be opened; display is DISPLAY's value. */
 juce::String GetNoDisplayText (const juce::String& display);
@@ -31,8 +34,10 @@ juce::String GetAlreadyRunningText (bool windowShown);
 
 /**
     The application object: owns the settings store and the MIDI input callback
-    manager, and creates the main window once the event loop runs. Shutdown deletes
-    the window first, then writes the settings file; the store goes last.
+    manager, and creates the main window once the event loop runs; a settings file
+    that could not be read, or cannot be written, ends the program with a message
+    instead. Shutdown deletes the window first, then writes the settings file; the
+    store goes last.
 
     Message thread only.
 */

@@ -5,6 +5,7 @@
 // Run with --write-seeds=DIR first to get a seed corpus of the program's own exports.
 
 #include "core/MemorySystem.h"
+#include "core/SafeXml.h"
 #include "core/StringTools.h"
 #include "midi/AssociationsXml.h"
 #include "midi/MidiGuiManager.h"
@@ -158,6 +159,14 @@ void WriteSeeds (const juce::File& directory)
 
         s.manager->ExportAssociationsToFile (directory.getChildFile ("seed" + juce::String ((int) i) + ".midimap"));
     }
+
+    // An export with its binding nested 100,000 deep (684 KB, under the size cap): the
+    // framework's recursive parser ran out of stack on it.
+    const auto exported = directory.getChildFile ("seed1.midimap").loadFileAsString();
+    const auto firstChild = exported.indexOf (exported.indexOf (exported.indexOf ("?>"), "<") + 1, "<");
+    directory.getChildFile ("deep.midimap")
+        .replaceWithText (exported.substring (0, firstChild) + juce::String::repeatedString ("<A>", 100000) +
+                          juce::String::repeatedString ("</A>", 100000) + exported.substring (firstChild));
 }
 } // namespace
 
@@ -183,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto exported = s.folder.getChildFile ("exported.midimap");
 
     input.replaceWithData (data, size);
-    if (AssociationsXml::IsValidUtf8 (data, size))
+    if (Work::SafeXml::IsValidUtf8 (data, size))
         AssociationsXml::ParseKeyList (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
 
     const auto first = s.manager->ImportAssociationsFromFile (input);

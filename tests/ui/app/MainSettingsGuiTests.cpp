@@ -4,9 +4,18 @@
 #include "engine/audio/AudioDevice.h"
 #include "midi/MidiTexts.h"
 #include "ui/app/TornavelApplication.h"
+#include "core/SafeXml.h"
+#include "support/ScopedNoReadOverride.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -40,7 +49,7 @@ protected:
         MainSettings settings (folder);
         for (auto& [item, text] : entries)
             settings.GetUserSettings()->setValue (KeyOf (settings, item), juce::String (text));
-        settings.GetUserSettings()->saveIfNeeded();
+        settings.GetUserSettings()->SaveIfNeeded();
     }
 };
 
@@ -216,7 +225,7 @@ protected:
         {
             MainSettings settings (folder);
             auto* userSettings = settings.GetUserSettings();
-            file = userSettings->getFile();
+            file = userSettings->GetFile();
             settings.Save();
             userSettings->setValue (KeyOf (settings, 5), juce::String (inputThruText));
 
@@ -229,7 +238,7 @@ protected:
             juce::XmlElement bindings (MidiCommands::Texts::AssociationsKey());
             bindings.createNewChildElement ("binding")->setAttribute ("key", 0x903c00);
             userSettings->setValue (MidiCommands::Texts::AssociationsKey(), &bindings);
-            userSettings->saveIfNeeded();
+            userSettings->SaveIfNeeded();
         }
 
         juce::MemoryBlock bytes;
@@ -248,45 +257,91 @@ protected:
     static juce::MemoryBlock Text (const char* text) { return juce::MemoryBlock (text, strlen (text)); }
 };
 
-TEST_F (SettingsFileTest, AnUnreadableFileIsKeptByteForByteBeforeAnythingSavesAndDefaultsApply)
+TEST_F (SettingsFileTest, AFileThatCannotBeUnderstoodIsKeptByteForByteAndSaysWhy)
 {
+    using SafeXml::Problem;
     const auto full = WriteProgramsFile();
     const auto cut = full.toString().indexOf ("USB Audio");
     ASSERT_GT (cut, 0);
+    const auto pipe = folder.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto deep = [] (int levels)
+    {
+        return Text ((juce::String ("<PROPERTIES><VALUE name=\"x\">") + juce::String::repeatedString ("<a>", levels) +
+                      juce::String::repeatedString ("</a>", levels) + "</VALUE></PROPERTIES>")
+                         .toRawUTF8());
+    };
+    // The framework's compressed format: a magic number, then deflated data.
+    juce::MemoryOutputStream compressed;
+    compressed.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+    {
+        juce::GZIPCompressorOutputStream zipped (compressed, 9);
+        zipped.writeRepeatedByte ('a', 1 << 20);
+    }
+    // A file of 77 bytes that ends inside a character of a quoted value.
+    std::string truncated = "<PROPERTIES><VALUE name=\"inputThru\" val=\"Yes\"/><VALUE name=\"x\" val=\"";
+    truncated += std::string (77 - truncated.size() - 2, 'e') + "\xe2\x82";
 
     struct Case
     {
         const char* name;
         juce::MemoryBlock bytes;
+        juce::String problem;
     };
     const Case cases[] = {
-        { "cut inside the device setup", juce::MemoryBlock (full.getData(), (size_t) cut) },
-        { "garbage", Garbage (4096) },
+        { "cut inside the device setup", juce::MemoryBlock (full.getData(), (size_t) cut),
+          SafeXml::Describe (Problem::notXml) },
+        { "garbage", Garbage (4096), SafeXml::Describe (Problem::notUtf8) },
         { "another root tag",
-          Text ("<?xml version=\"1.0\"?>\n<SETTINGS><VALUE name=\"inputThru\" val=\"Yes\"/></SETTINGS>") },
-        { "empty", {} },
-        { "50 MB of garbage", Garbage (50u << 20) },
+          Text ("<?xml version=\"1.0\"?>\n<SETTINGS><VALUE name=\"inputThru\" val=\"Yes\"/></SETTINGS>"),
+          "It is not a Tornavel settings file." },
+        { "empty", {}, SafeXml::Describe (Problem::notXml) },
+        { "50 MB of garbage", Garbage (50u << 20), SafeXml::Describe (Problem::tooBig) },
+        { "1,000,000 levels deep (7 MB)", deep (1000000), SafeXml::Describe (Problem::tooBig) },
+        { "100,000 levels deep (700 KB)", deep (100000), SafeXml::Describe (Problem::tooDeep) },
+        { "a DTD naming a named pipe", Text ("<!DOCTYPE PROPERTIES SYSTEM \"pipe\"><PROPERTIES/>"),
+          SafeXml::Describe (Problem::declaration) },
+        { "an entity naming a device",
+          Text ("<!DOCTYPE PROPERTIES [<!ENTITY z SYSTEM \"/dev/zero\">]><PROPERTIES><VALUE name=\"a\" "
+                "val=\"&z;\"/></PROPERTIES>"),
+          SafeXml::Describe (Problem::declaration) },
+        { "cut inside a character", juce::MemoryBlock (truncated.data(), truncated.size()),
+          SafeXml::Describe (Problem::notUtf8) },
+        { "the compressed format", compressed.getMemoryBlock(), SafeXml::Describe (Problem::notUtf8) },
+        { "a value that would be parsed with a DTD",
+          Text ("<PROPERTIES><VALUE name=\"deviceSetup\" val=\"&lt;!DOCTYPE a SYSTEM 'pipe'&gt;&lt;a/&gt;\"/>"
+                "</PROPERTIES>"),
+          "It holds a value that cannot be read safely." },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        for (const auto& old : folder.findChildFiles (juce::File::findFiles, false))
+        ASSERT_EQ (c.bytes.getSize() == 77, juce::String (c.name) == "cut inside a character");
+        for (const auto& old : folder.findChildFiles (juce::File::findFiles, false, "Tornavel*"))
             old.deleteFile();
 
         // (The framework deletes a file that is replaced with no data.)
         ASSERT_TRUE (c.bytes.isEmpty() ? file.create().wasOk()
                                        : file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
+        const auto started = std::chrono::steady_clock::now();
         MainSettings settings (folder);
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+
         const auto kept = settings.GetKeptUnreadableFile();
         ASSERT_TRUE (kept.existsAsFile());
         EXPECT_EQ (kept.getParentDirectory(), folder);
         EXPECT_TRUE (kept.getFileName().startsWith (file.getFileName() + ".unreadable-")) << kept.getFileName();
         EXPECT_FALSE (file.exists());
         EXPECT_FALSE (settings.GetState (MainSettings::inputThru));
+        EXPECT_EQ (settings.GetFileProblem(), c.problem);
+        EXPECT_TRUE (GetSettingsFileMessage (settings).startsWith (c.problem));
+        EXPECT_TRUE (GetSettingsFileMessage (settings).endsWith ("\n" + kept.getFullPathName()));
 
         // The write check and the saves that follow make a new file beside the copy.
+        EXPECT_TRUE (settings.CanSave());
         EXPECT_TRUE (TestSettingsWriteAccess (settings.GetUserSettings()));
         settings.Save();
         EXPECT_TRUE (file.existsAsFile());
@@ -298,6 +353,116 @@ TEST_F (SettingsFileTest, AnUnreadableFileIsKeptByteForByteBeforeAnythingSavesAn
         { return std::string (block.isEmpty() ? "" : (const char*) block.getData(), block.getSize()); };
         EXPECT_EQ (asBytes (keptBytes), asBytes (c.bytes));
     }
+}
+
+TEST_F (SettingsFileTest, AFileThatCannotBeReadOrKeptIsLeftAsItIsAndNeverSavedOver)
+{
+    using SafeXml::Problem;
+    WriteProgramsFile();
+    const auto saved = file.loadFileAsString();
+    const auto reset = [this]
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+        for (const auto& old : folder.findChildFiles (juce::File::findFiles | juce::File::findDirectories, false))
+            old.isDirectory() ? old.deleteRecursively() : old.deleteFile();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        juce::String problem;
+    };
+    const Case cases[] = {
+        { "a named pipe", [&] { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); },
+          SafeXml::Describe (Problem::pipe) },
+        { "a folder", [&] { ASSERT_TRUE (file.createDirectory().wasOk()); }, SafeXml::Describe (Problem::folder) },
+        { "a link to itself",
+          [&] { ASSERT_EQ (::symlink (file.getFileName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0); },
+          SafeXml::Describe (Problem::cannotOpen, ELOOP) },
+        { "without read permission",
+          [&]
+          {
+              ASSERT_TRUE (file.replaceWithText (saved));
+              ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0200), 0);
+          },
+          SafeXml::Describe (Problem::cannotOpen, EACCES) },
+        { "not understood in a folder that cannot be written",
+          [&]
+          {
+              ASSERT_TRUE (file.replaceWithText ("garbage"));
+              ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0500), 0);
+          },
+          SafeXml::Describe (Problem::notXml) +
+              " It cannot be renamed to keep it: " + juce::String (std::strerror (EACCES)) + "." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        reset();
+        c.make();
+        const auto before = folder.findChildFiles (juce::File::findFiles | juce::File::findDirectories, false);
+
+        {
+            // Also for root: the permissions are what they say.
+            Testing::ScopedNoReadOverride noOverride;
+            const auto started = std::chrono::steady_clock::now();
+            MainSettings settings (folder);
+            EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+
+            EXPECT_FALSE (settings.CanSave());
+            EXPECT_EQ (settings.GetKeptUnreadableFile(), juce::File());
+            EXPECT_EQ (settings.GetFileProblem(), c.problem);
+            EXPECT_TRUE (GetSettingsFileMessage (settings).startsWith (c.problem));
+            EXPECT_TRUE (GetSettingsFileMessage (settings).endsWith ("\n" + file.getFullPathName()));
+
+            settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
+            GuiTest::DispatchMessages();
+            settings.Save();
+            EXPECT_FALSE (settings.GetUserSettings()->Save());
+        }
+
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles | juce::File::findDirectories, false), before);
+    }
+
+    reset();
+}
+
+TEST_F (SettingsFileTest, ALinkedFileStaysALinkAndSavesGoToTheFileItNames)
+{
+    WriteProgramsFile ("No");
+    const auto dotfiles = folder.getChildFile ("dotfiles");
+    ASSERT_TRUE (dotfiles.createDirectory().wasOk());
+    const auto target = dotfiles.getChildFile ("tornavel.xml");
+    ASSERT_TRUE (file.moveFileTo (target));
+    ASSERT_EQ (::symlink ("dotfiles/tornavel.xml", file.getFullPathName().toRawUTF8()), 0);
+
+    {
+        MainSettings settings (folder);
+        EXPECT_EQ (settings.GetUserSettings()->GetFile(), target);
+        EXPECT_TRUE (TestSettingsWriteAccess (settings.GetUserSettings()));
+        settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
+        GuiTest::DispatchMessages();
+        settings.Save();
+    }
+
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (file.getLinkedTarget(), target);
+    EXPECT_EQ (dotfiles.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    MainSettings reread (folder);
+    EXPECT_TRUE (reread.GetState (MainSettings::inputThru));
+
+    // A link to a file that is not there yet: the first save makes that file.
+    ASSERT_TRUE (target.deleteFile());
+    {
+        MainSettings fresh (folder);
+        EXPECT_TRUE (fresh.CanSave());
+        fresh.Save();
+    }
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_TRUE (target.existsAsFile());
 }
 
 TEST_F (SettingsFileTest, AReadableFileIsNotKeptAndTheWriteCheckLeavesItAsItIs)

@@ -67,7 +67,7 @@ TEST_F (OptionsComponentTest, TheDialogHoldsTheOpenFlagAndWritesTheSettingsWhenI
     options.reset();
     EXPECT_FALSE (settings.IsOptionsDialogOpen());
 
-    auto xml = juce::XmlDocument::parse (settings.GetUserSettings()->getFile());
+    auto xml = juce::XmlDocument::parse (settings.GetUserSettings()->GetFile());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), MainSettings::itemCount);
     auto* entry = xml->getChildByAttribute ("name", thru->GetKey());

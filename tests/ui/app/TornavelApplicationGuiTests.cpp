@@ -84,7 +84,7 @@ TEST (TornavelApplicationTest, AnUnreadableSettingsFileIsNamedInAMessageAndThePr
     Testing::ScriptedDialogs dialogs;
     const juce::String garbage ("<PROPERTIES><VALUE name=\"inputThru\" val=\"Yes\"/><VALUE name=");
 
-    const auto settingsFile = MainSettings().GetUserSettings()->getFile();
+    const auto settingsFile = MainSettings().GetUserSettings()->GetFile();
     ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (settingsFile.replaceWithText (garbage));
 
@@ -125,7 +125,7 @@ TEST (TornavelApplicationTest, ABindingOfOneRunSurvivesTheNextStartAndQuit)
 
     run ([] (MidiCommands::MidiGuiManager& manager)
          { manager.AddCommandAssociation (noteOn60, manager.GetCommandListeners()[0], true); });
-    const auto settingsFile = MainSettings().GetUserSettings()->getFile();
+    const auto settingsFile = MainSettings().GetUserSettings()->GetFile();
     const auto written = settingsFile.loadFileAsString();
 
     run ([] (MidiCommands::MidiGuiManager& manager)
