@@ -219,7 +219,7 @@ private:
     const int blockSize;
     EngineStaticsInUse statics;
     EngineSettings settings;
-    MainAudio host { nullptr, nullptr, settings };
+    MainAudio host { nullptr, settings };
     TornavelLooper* looper = nullptr;
     LevelMeterState inputMeters[inputCount], loopMeters[loopChannelCount], outputMeters[2];
     std::vector<float> inputs[inputCount], outputs[2];

@@ -39,8 +39,8 @@ std::unique_ptr<juce::XmlElement> CreateDeviceState (const juce::AudioDeviceMana
 
 juce::String AudioDevice::GetDeviceStateKey() { return deviceStateKey.ToString(); }
 
-AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse, juce::ApplicationProperties* settingsToUse) :
-    userSettings (userSettingsToUse), settings (settingsToUse)
+AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) :
+    userSettings (userSettingsToUse)
 {
     AttachToDeviceManager();
 }
@@ -109,12 +109,7 @@ void AudioDevice::Close()
     if (deviceManager.getCurrentAudioDevice() != nullptr && userSettings != nullptr)
     {
         if (auto state = CreateState())
-        {
             userSettings->setValue (GetDeviceStateKey(), state.get());
-
-            if (settings != nullptr)
-                settings->saveIfNeeded();
-        }
     }
 
     deviceManager.closeAudioDevice();

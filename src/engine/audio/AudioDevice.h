@@ -59,7 +59,7 @@ public:
     static juce::String GetDeviceStateKey();
 
     /** Either pointer may be null: the device state is then neither read nor saved. */
-    AudioDevice (juce::PropertySet* userSettings, juce::ApplicationProperties* settings);
+    explicit AudioDevice (juce::PropertySet* userSettings);
     ~AudioDevice() override;
 
     using MidiGuiManagerDeleter = void (*) (MidiCommands::MidiGuiManager*);
@@ -136,7 +136,6 @@ private:
 
     std::unique_ptr<MidiCommands::MidiGuiManager, MidiGuiManagerDeleter> midiGuiManager { nullptr, nullptr };
     juce::PropertySet* userSettings;
-    juce::ApplicationProperties* settings;
     juce::AudioDeviceManager deviceManager;
     juce::Array<PreAudioCallbackClient*> preAudioClients;
     juce::Array<AudioCallbackClient*> audioClients;

@@ -38,10 +38,9 @@ uint32_t ToRate (double rate) { return (uint32_t) juce::jlimit (0.0, 4294967295.
 juce::String KiloHertz (double rate) { return juce::String (rate / 1000.0, 1); }
 } // namespace
 
-MainAudio::MainAudio (juce::PropertySet* userSettings, juce::ApplicationProperties* settings,
-                      const EngineSettings& settingsToRead) :
+MainAudio::MainAudio (juce::PropertySet* userSettings, const EngineSettings& settingsToRead) :
     engineSettings (settingsToRead),
-    audioDevice (userSettings, settings)
+    audioDevice (userSettings)
 {
     audioDevice.GetDeviceManager().addChangeListener (this);
 }

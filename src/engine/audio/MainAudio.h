@@ -51,9 +51,8 @@ public:
     static constexpr int maxBlockSize = 4096;
     static constexpr int reopenIntervalMs = (int) DeviceLoss::retryIntervalMs;
 
-    /** engineSettings must outlive the host; the two settings pointers may be null. */
-    MainAudio (juce::PropertySet* userSettings, juce::ApplicationProperties* settings,
-               const EngineSettings& engineSettings);
+    /** engineSettings must outlive the host; userSettings may be null. */
+    MainAudio (juce::PropertySet* userSettings, const EngineSettings& engineSettings);
     ~MainAudio() override;
 
     /** The main view; may be null (then nothing is shown). */

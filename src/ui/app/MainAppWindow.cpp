@@ -82,7 +82,7 @@ MainAppWindow::MainAppWindow (MainSettings& settingsToUse, MidiInputCallbackMana
     engineStatics ((uint32_t) GetMemoryPoolMegabytes() * bytesPerMegabyte), settings (settingsToUse),
     userSettings (settingsToUse.GetUserSettings()),
     // The settings file writes a change of the device state a second after it was made.
-    mainAudio (userSettings, nullptr, settingsToUse.GetEngineSettings()), midiInputs (inputs)
+    mainAudio (userSettings, settingsToUse.GetEngineSettings()), midiInputs (inputs)
 {
     auto& device = mainAudio.GetAudioDevice();
     device.SetMidiGuiManager (new MidiCommands::MidiGuiManager (&device.GetDeviceManager(), userSettings, midiInputs),

@@ -271,7 +271,7 @@ void InputsPassThroughTheDevice()
     ThruClient client;
     std::vector<float> captured;
     {
-        AudioDevice device (&userSettings, nullptr);
+        AudioDevice device (&userSettings);
         device.AddAudioCallbackClient (&client);
         ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
@@ -343,7 +343,7 @@ struct JackHost
         tablesBuilt = PanTable::CreateInstance() && VolumeTable::CreateInstance() && BalanceTable::CreateInstance();
         userSettings.setValue (AudioDevice::GetDeviceStateKey(), &deviceState);
         settings.latencyCompensationMs = 0;
-        host = std::make_unique<MainAudio> (&userSettings, nullptr, settings);
+        host = std::make_unique<MainAudio> (&userSettings, settings);
         host->CreateLooper (2, false, 8, 1);
     }
 

@@ -165,7 +165,7 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
     {
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         juce::PropertySet userSettings;
-        AudioDevice device (&userSettings, nullptr);
+        AudioDevice device (&userSettings);
         auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} });
         auto* manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
@@ -223,7 +223,7 @@ TEST (AudioDeviceRealtimeTest, TheWholeHostCallbackNeitherAllocatesNorLocks)
         EngineSettings settings;
         settings.inputThru = true;
         juce::PropertySet userSettings;
-        MainAudio host (&userSettings, nullptr, settings);
+        MainAudio host (&userSettings, settings);
         Testing::ManualDeviceProfile profile;
         profile.bufferSize = 480;
         auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { profile });

@@ -101,7 +101,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::PropertySet userSettings;
-    AudioDevice device { &userSettings, nullptr };
+    AudioDevice device { &userSettings };
     ManualAudioDeviceType* manualType = nullptr;
     RecordingClient client;
     std::vector<std::vector<float>> ins, outs;
@@ -441,7 +441,7 @@ TEST_F (AudioDeviceTests, TheLastBlocksSizeAndInputCountAreKeptUntilTheNextStart
 TEST (AudioDeviceWithoutDevice, NoClientRunsBeforeTheDeviceIsOpened)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    AudioDevice device (nullptr, nullptr);
+    AudioDevice device (nullptr);
     RecordingClient client;
     device.AddAudioCallbackClient (&client);
 
@@ -487,7 +487,7 @@ TEST_F (TwoDeviceTests, OpenAndCloseKeepTheChosenDeviceInTheUserSettings)
         nextSettings.setValue (AudioDevice::GetDeviceStateKey(), ran.get());
         ManualDeviceProfile otherDefault;
         otherDefault.name = "Other default";
-        AudioDevice next (&nextSettings, nullptr);
+        AudioDevice next (&nextSettings);
         next.GetDeviceManager().addAudioDeviceType (
             std::make_unique<ManualAudioDeviceType> (std::vector { otherDefault, ManualDeviceProfile() }));
         ASSERT_EQ (next.Open (2, 2, 4096, false), juce::String());
@@ -557,7 +557,7 @@ void Deleter (MidiCommands::MidiGuiManager*)
 
 TEST_F (AudioDeviceTests, TheMidiManagerIsDeletedAfterTheDeviceLeftTheDeviceManager)
 {
-    auto owned = std::make_unique<AudioDevice> (&userSettings, nullptr);
+    auto owned = std::make_unique<AudioDevice> (&userSettings);
     auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
     auto* ownedType = type.get();
     owned->GetDeviceManager().addAudioDeviceType (std::move (type));

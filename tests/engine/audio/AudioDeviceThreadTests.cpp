@@ -28,7 +28,7 @@ TEST (AudioDeviceThreadTests, AScopedDisableWaitsForTheRunningBlockAndKeepsLater
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::PropertySet userSettings;
-    AudioDevice device (&userSettings, nullptr);
+    AudioDevice device (&userSettings);
     auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} });
     auto* manualType = type.get();
     device.GetDeviceManager().addAudioDeviceType (std::move (type));

@@ -121,7 +121,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     EngineSettings settings;
     juce::PropertySet userSettings;
-    MainAudio host { &userSettings, nullptr, settings };
+    MainAudio host { &userSettings, settings };
     ManualAudioDeviceType* manualType = nullptr;
     FakeView view;
     std::vector<juce::AudioDeviceManager*> attached;

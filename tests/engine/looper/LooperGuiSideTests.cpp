@@ -127,7 +127,7 @@ protected:
     Testing::ScopedDataPool pool { 8u << 20 };
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     EngineSettings settings;
-    MainAudio host { nullptr, nullptr, settings };
+    MainAudio host { nullptr, settings };
     TornavelLooper* looper = nullptr;
     std::unique_ptr<LooperGuiSide> side;
     FakeLooperView view;

@@ -182,7 +182,7 @@ public:
             ownsTables = PanTable::CreateInstance() && VolumeTable::CreateInstance() && BalanceTable::CreateInstance();
 
         // The looper runs inside the audio host, so the mixer follows it as in the program.
-        host = std::make_unique<MainAudio> (nullptr, nullptr, settings);
+        host = std::make_unique<MainAudio> (nullptr, settings);
         host->CreateLooper (inputCount, false, loopChannelCount, 1);
         looper = host->GetLooper();
 

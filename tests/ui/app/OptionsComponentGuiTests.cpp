@@ -25,7 +25,7 @@ protected:
 
     juce::File folder = GuiTest::MakeTempFolder ("tornavel-options");
     MainSettings settings { folder };
-    AudioDevice device { nullptr, nullptr };
+    AudioDevice device { nullptr };
 };
 
 TEST_F (OptionsComponentTest, TheDialogHoldsTheOpenFlagAndWritesTheSettingsWhenItCloses)

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE (BalanceTable::CreateInstance());
         GuiTest::SetUp();
         settings.latencyCompensationMs = 0;
-        hostHolder = std::make_unique<MainAudio> (nullptr, nullptr, settings);
+        hostHolder = std::make_unique<MainAudio> (nullptr, settings);
         hostHolder->CreateLooper (2, false, 8, 1);
         looper = hostHolder->GetLooper();
         side = std::make_unique<LooperGuiSide> (*looper, hostHolder->GetAudioDevice(), *hostHolder);

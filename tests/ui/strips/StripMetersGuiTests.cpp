@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE (VolumeTable::CreateInstance());
         ASSERT_TRUE (BalanceTable::CreateInstance());
         settings.latencyCompensationMs = 0;
-        host = std::make_unique<MainAudio> (nullptr, nullptr, settings);
+        host = std::make_unique<MainAudio> (nullptr, settings);
         host->CreateLooper (2, false, 8, 1);
     }
 

@@ -61,7 +61,7 @@ public:
             live->Pump (64);
     }
 
-    AudioDevice device { nullptr, nullptr };
+    AudioDevice device { nullptr };
 
 private:
     ManualAudioDeviceType* manualType = nullptr;
