@@ -25,8 +25,8 @@ constexpr auto memoryFailureText =
 
 constexpr auto noDeviceTitle = ScrambleText<41> ("The audio device could not be opened");
 constexpr auto noDeviceMessage = ScrambleText<62> ("No audio device was found.");
-constexpr auto deviceAdvice =
-    ScrambleText<90> ("Start the audio server (JACK), or choose a device under Options > Audio and MIDI.");
+constexpr auto deviceAdvice = ScrambleText<100> (
+    "Start the audio server (JACK), or choose a device under Options > Options... > Audio and MIDI.");
 constexpr auto noDeviceNotice = ScrambleText<62> ("No audio device: nothing is recorded or played");
 
 constexpr uint32_t bytesPerMegabyte = 1048576u;
