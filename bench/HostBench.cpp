@@ -5,16 +5,12 @@
 // block; scripts/bench turns the time per block into the fraction of the block's
 // real-time budget.
 
-#include "core/MemorySystem.h"
 #include "engine/audio/AudioCallbackThread.h"
+#include "engine/audio/EngineRig.h"
 #include "engine/audio/LevelMeterState.h"
-#include "engine/audio/MainAudio.h"
-#include "engine/looper/EngineSettings.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"
 #include "engine/loops/SecondaryLoop.h"
-#include "engine/mixer/GainTables.h"
-#include "engine/pool/DataMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,51 +24,8 @@ using namespace Work;
 namespace
 {
 constexpr int sampleRate = 48000;
-constexpr int inputCount = 2, loopChannelCount = 8;
+constexpr int inputCount = EngineRig::inputCount, loopChannelCount = EngineRig::loopChannelCount;
 constexpr int blocksPerRun = 20000;
-
-/** The allocator, the pool and the gain tables, made here unless another benchmark
-    already made them, and released again only when made here. */
-class EngineStaticsInUse
-{
-public:
-    EngineStaticsInUse()
-    {
-        if (MemorySystem::globalAllocator == nullptr)
-            ownsAllocator = MemorySystem::CreateSystemAllocator();
-
-        if (DataMemory::GetInstance() == nullptr)
-        {
-            DataMemory::CreateInstance();
-            ownsPool = true;
-        }
-
-        if (!DataMemory::GetInstance()->IsReserved())
-            DataMemory::GetInstance()->Reserve (64u << 20);
-
-        if (VolumeTable::GetInstance() == nullptr)
-            ownsTables = PanTable::CreateInstance() && VolumeTable::CreateInstance() && BalanceTable::CreateInstance();
-    }
-
-    ~EngineStaticsInUse()
-    {
-        if (ownsTables)
-        {
-            BalanceTable::DestroyInstance();
-            VolumeTable::DestroyInstance();
-            PanTable::DestroyInstance();
-        }
-
-        if (ownsPool)
-            DataMemory::DestroyInstance();
-
-        if (ownsAllocator)
-            MemorySystem::DestroyAllocator();
-    }
-
-private:
-    bool ownsAllocator = false, ownsPool = false, ownsTables = false;
-};
 
 /** The audio host with the program's configuration, brought block by block to the
     load described at the top. */
@@ -81,10 +34,8 @@ class LoadedHost
 public:
     explicit LoadedHost (int blockSizeToUse) : blockSize (blockSizeToUse)
     {
-        settings.latencyCompensationMs = 0;
-        settings.inputThru = true;
-        host.CreateLooper (inputCount, false, loopChannelCount, 1);
-        looper = host.GetLooper();
+        rig.Settings().latencyCompensationMs = 0;
+        rig.Settings().inputThru = true;
         looper->SetAudioDevice (&host.GetAudioDevice(), 0, 0, (uint32_t) sampleRate);
 
         for (int c = 0; c < loopChannelCount; ++c)
@@ -117,8 +68,6 @@ public:
 
         Load();
     }
-
-    ~LoadedHost() { host.DestroyLooper(); }
 
     /** Eight loop channels playing and the two inputs recording. */
     bool IsLoaded() const
@@ -217,10 +166,9 @@ private:
     }
 
     const int blockSize;
-    EngineStaticsInUse statics;
-    EngineSettings settings;
-    MainAudio host { nullptr, settings };
-    TornavelLooper* looper = nullptr;
+    EngineRig rig { 64u << 20 };
+    MainAudio& host = rig.Host();
+    TornavelLooper* looper = &rig.Looper();
     LevelMeterState inputMeters[inputCount], loopMeters[loopChannelCount], outputMeters[2];
     std::vector<float> inputs[inputCount], outputs[2];
     const float* inputPointers[inputCount] {};

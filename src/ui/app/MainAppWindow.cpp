@@ -23,8 +23,8 @@ constexpr auto midiLogTitle = ScrambleText<32> ("MIDI log");
 constexpr auto memoryFailureText =
     ScrambleText<116> ("Not enough memory could be reserved for recording. Close other programs and start again.");
 
-constexpr auto deviceAdvice =
-    ScrambleText<90> ("Start the audio server (JACK), or choose a device under Options > Audio and MIDI.");
+constexpr auto deviceAdvice = ScrambleText<100> (
+    "Start the audio server (JACK), or choose a device under Options > Options... > Audio and MIDI.");
 
 constexpr uint32_t bytesPerMegabyte = 1048576u;
 constexpr int fallbackPoolSizes[] = { 1024, 896, 768, 640, 512, 384, 256 };

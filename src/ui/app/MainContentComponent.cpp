@@ -5,6 +5,7 @@
 #include "ui/app/MainAppWindow.h"
 #include "ui/app/MainSettings.h"
 #include "ui/app/OptionsComponent.h"
+#include "ui/app/OptionsDialogWindow.h"
 #include "ui/look/UiColours.h"
 #include "core/ScrambledText.h"
 #include "engine/looper/TornavelLooper.h"

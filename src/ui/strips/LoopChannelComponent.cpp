@@ -97,7 +97,7 @@ void LoopChannelComponent::SetArmed (bool shouldArm)
 void LoopChannelComponent::SelectBus (int bus)
 {
     for (int i = 0; i < busSelectors.size(); ++i)
-        busSelectors[i]->state.store (i == bus);
+        busSelectors.getUnchecked (i)->state.store (i == bus);
 }
 
 void LoopChannelComponent::SetMuteToggle (bool on) { muteButton->state.store (on); }

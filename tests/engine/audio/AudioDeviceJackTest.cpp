@@ -6,12 +6,11 @@
 
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/looper/EngineSettings.h"
+#include "engine/audio/EngineRig.h"
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"
-#include "support/DataPoolFixture.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -340,21 +339,8 @@ struct JackHost
 {
     explicit JackHost (const juce::XmlElement& deviceState)
     {
-        tablesBuilt = PanTable::CreateInstance() && VolumeTable::CreateInstance() && BalanceTable::CreateInstance();
-        userSettings.setValue (AudioDevice::GetDeviceStateKey(), &deviceState);
-        settings.latencyCompensationMs = 0;
-        host = std::make_unique<MainAudio> (&userSettings, settings);
-        host->CreateLooper (2, false, 8, 1);
-    }
-
-    ~JackHost()
-    {
-        host->Stop();
-        host->DestroyLooper();
-        host.reset();
-        BalanceTable::DestroyInstance();
-        VolumeTable::DestroyInstance();
-        PanTable::DestroyInstance();
+        rig.SetDeviceState (deviceState);
+        rig.Settings().latencyCompensationMs = 0;
     }
 
     /** The gain of loop channel 1 on the left output at unity volume and centre pan. */
@@ -378,12 +364,9 @@ struct JackHost
                WaitUntil (5000, [looper] { return looper->GetCurrentPart().HasMainLoopFinished(); });
     }
 
-    Testing::ScopedDataPool pool { 32u << 20 };
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    juce::PropertySet userSettings;
-    EngineSettings settings;
-    std::unique_ptr<MainAudio> host;
-    bool tablesBuilt = false;
+    EngineRig rig { 32u << 20 };
+    MainAudio* const host = &rig.Host();
 };
 
 /** Periods of 256 samples whose level is that of the recorded sine through the loop
@@ -408,7 +391,7 @@ void ALoopPlaysBackThroughTheHost()
     ASSERT_TRUE (probe.Open());
 
     JackHost rig (ProbeDeviceState());
-    ASSERT_TRUE (rig.tablesBuilt);
+    ASSERT_TRUE (EngineRig::IsReady());
     ASSERT_TRUE (rig.Start());
     ASSERT_TRUE (rig.RecordLoop());
 

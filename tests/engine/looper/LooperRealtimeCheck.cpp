@@ -63,7 +63,9 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
     return std::malloc (size == 0 ? 1 : size);
 }
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-void operator delete (void* p) noexcept
+// Kept out of line: inlined beside the replaced operator new, GCC 12 takes the free
+// for a mismatch with the new it can see.
+[[gnu::noinline]] void operator delete (void* p) noexcept
 {
     if (p != nullptr)
         Count();

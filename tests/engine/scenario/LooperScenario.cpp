@@ -1,12 +1,9 @@
 #include "engine/scenario/LooperScenario.h"
 #include "engine/scenario/ScenarioMeters.h"
 
-#include "core/MemorySystem.h"
 #include "engine/audio/AudioCallbackThread.h"
+#include "engine/audio/EngineRig.h"
 #include "engine/pool/DataMemory.h"
-#include "engine/looper/EngineSettings.h"
-#include "engine/mixer/GainTables.h"
-#include "engine/audio/MainAudio.h"
 #include "engine/loops/BaseLoop.h"
 #include "engine/loops/MainLoop.h"
 #include "engine/loops/NonRhythmicalLoop.h"
@@ -29,8 +26,8 @@ namespace Work::Testing
 {
 namespace
 {
-constexpr int inputCount = 2;
-constexpr int loopChannelCount = 8;
+constexpr int inputCount = EngineRig::inputCount;
+constexpr int loopChannelCount = EngineRig::loopChannelCount;
 constexpr uint32_t poolBytes = 64u << 20;
 
 struct ScriptError
@@ -166,26 +163,6 @@ class Scenario
 public:
     Scenario (std::ostream& output) : out (output)
     {
-        if (MemorySystem::globalAllocator == nullptr)
-            ownsAllocator = MemorySystem::CreateSystemAllocator();
-
-        if (DataMemory::GetInstance() == nullptr)
-        {
-            DataMemory::CreateInstance();
-            ownsPool = true;
-        }
-
-        if (auto* pool = DataMemory::GetInstance(); pool != nullptr && !pool->IsReserved())
-            pool->Reserve (poolBytes);
-
-        if (VolumeTable::GetInstance() == nullptr)
-            ownsTables = PanTable::CreateInstance() && VolumeTable::CreateInstance() && BalanceTable::CreateInstance();
-
-        // The looper runs inside the audio host, so the mixer follows it as in the program.
-        host = std::make_unique<MainAudio> (nullptr, settings);
-        host->CreateLooper (inputCount, false, loopChannelCount, 1);
-        looper = host->GetLooper();
-
         for (auto& channel : mixOutputs)
             channel.assign (4096, 0.0f);
 
@@ -198,21 +175,6 @@ public:
         recorder.reset();
         mixRecorder.reset();
         meters.Unregister();
-        host->DestroyLooper();
-        host.reset();
-
-        if (ownsTables)
-        {
-            BalanceTable::DestroyInstance();
-            VolumeTable::DestroyInstance();
-            PanTable::DestroyInstance();
-        }
-
-        if (ownsPool)
-            DataMemory::DestroyInstance();
-
-        if (ownsAllocator)
-            MemorySystem::DestroyAllocator();
     }
 
     void Statement (std::istringstream& words, const std::string& keyword)
@@ -658,7 +620,7 @@ private:
     {
         auto* pool = DataMemory::GetInstance();
 
-        if (started || !ownsPool || pool == nullptr)
+        if (started || !rig.OwnsPool() || pool == nullptr)
             Fail ("pool comes before the first run");
 
         pool->ReleasePool();
@@ -821,12 +783,14 @@ private:
     }
 
     std::ostream& out;
-    EngineSettings settings;
-    std::unique_ptr<MainAudio> host;
-    TornavelLooper* looper = nullptr;
+    // The looper runs inside the audio host, so the mixer follows it as in the program.
+    EngineRig rig { poolBytes };
+    EngineSettings& settings = rig.Settings();
+    MainAudio* host = &rig.Host();
+    TornavelLooper* looper = &rig.Looper();
     std::unique_ptr<WavWriter> recorder, mixRecorder;
     ScenarioMeters meters;
-    bool ownsAllocator = false, ownsPool = false, ownsTables = false, started = false;
+    bool started = false;
 
     int rate = 48000, blockSize = 256, inputLatency = 0, outputLatency = 0;
     int deviceInputs = inputCount, deviceOutputs = 2;

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -459,8 +461,41 @@ TEST_F (MainAppWindowTest, EveryWidgetsStoredNameIsAValidTagOfItsOwn)
     }
 }
 
+/** Sets an environment variable for its lifetime, then restores it. */
+class ScopedVariable
+{
+public:
+    ScopedVariable (const char* nameToSet, const char* value) : name (nameToSet)
+    {
+        if (const char* old = std::getenv (name))
+            saved = old;
+
+        setenv (name, value, 1);
+    }
+
+    ~ScopedVariable()
+    {
+        if (saved.has_value())
+            setenv (name, saved->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
 TEST_F (MainAppWindowTest, ADeviceThatCannotOpenIsReportedOverTheWindowWithWhatToDo)
 {
+    // No device opens on any machine: ALSA without a configuration knows no card, and
+    // JACK is pointed at a server that does not exist.
+    juce::TemporaryFile emptyAlsaConfiguration (".conf");
+    ASSERT_TRUE (emptyAlsaConfiguration.getFile().create());
+    const ScopedVariable alsa ("ALSA_CONFIG_PATH", emptyAlsaConfiguration.getFile().getFullPathName().toRawUTF8());
+    const ScopedVariable jack ("JACK_DEFAULT_SERVER", "tornavel-no-such-server");
+    const ScopedVariable jackNoStart ("JACK_NO_START_SERVER", "1");
+
     struct Case
     {
         const char* savedDevice; ///< the device state of the settings, or none
@@ -488,13 +523,12 @@ TEST_F (MainAppWindowTest, ADeviceThatCannotOpenIsReportedOverTheWindowWithWhatT
 
         MainAppWindow window (settings, &midiInputs);
 
-        if (window.GetMainAudio().GetAudioDevice().GetDeviceManager().getCurrentAudioDevice() != nullptr)
-            GTEST_SKIP() << "this machine opened a device";
-
+        ASSERT_EQ (window.GetMainAudio().GetAudioDevice().GetDeviceManager().getCurrentAudioDevice(), nullptr)
+            << "a device opened without an ALSA configuration and without a JACK server";
         ASSERT_EQ (dialogs.messages.size(), 1);
         EXPECT_TRUE (dialogs.messages[0].contains (c.reason)) << dialogs.messages[0];
         EXPECT_TRUE (dialogs.messages[0].contains ("Start the audio server")) << dialogs.messages[0];
-        EXPECT_TRUE (dialogs.messages[0].contains ("Options > Audio and MIDI")) << dialogs.messages[0];
+        EXPECT_TRUE (dialogs.messages[0].contains ("Options > Options... > Audio and MIDI")) << dialogs.messages[0];
         EXPECT_TRUE (windowShown);
         dialogs.whileShown = nullptr;
     }

@@ -5,6 +5,7 @@
 #include "ui/app/MainSettings.h"
 #include "ui/app/MainSettingsPropertyPanel.h"
 #include "ui/app/OptionsComponent.h"
+#include "ui/app/OptionsDialogWindow.h"
 
 #include <gtest/gtest.h>
 

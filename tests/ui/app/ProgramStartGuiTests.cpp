@@ -139,6 +139,19 @@ protected:
         return folder.getChildFile (name).getChildFile ("config").getChildFile ("Tornavel");
     }
 
+    /** True once the user's copy holds its lock: its settings folder has the wake-up
+        FIFO. Waits while the copy runs, up to a bound that only a copy that never
+        gets there reaches. */
+    bool HoldsTheLock (const char* name, ProgramRun& run) const
+    {
+        const auto wakeFile = SettingsFolder (name).getChildFile ("instance.wake");
+
+        for (int wait = 0; wait < 1000 && !wakeFile.exists() && run.IsRunning(); ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+        return wakeFile.exists();
+    }
+
     juce::File folder = GuiTest::MakeTempFolder ("tornavel-start");
     std::vector<std::string> texts;
 };
@@ -170,19 +183,16 @@ TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUser
     ProgramRun first (folder.getChildFile ("first.txt"), User ("user"));
     ASSERT_TRUE (first.Started());
 
-    // The first copy holds the lock once its settings folder has the wake-up FIFO.
-    const auto wakeFile = SettingsFolder ("user").getChildFile ("instance.wake");
-    for (int wait = 0; wait < 500 && !wakeFile.exists() && first.IsRunning(); ++wait)
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    ASSERT_TRUE (wakeFile.exists());
+    ASSERT_TRUE (HoldsTheLock ("user", first));
 
     ProgramRun second (folder.getChildFile ("second.txt"), User ("user"));
     EXPECT_EQ (second.WaitForExit (10000), 0);
     EXPECT_EQ (second.ErrorLines(), juce::StringArray (GetAlreadyRunningText (true)));
     EXPECT_TRUE (first.IsRunning());
 
+    // Another settings folder: that copy takes a lock of its own and runs on.
     ProgramRun otherUser (folder.getChildFile ("other.txt"), User ("other"));
-    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    EXPECT_TRUE (HoldsTheLock ("other", otherUser));
     EXPECT_TRUE (otherUser.IsRunning());
     EXPECT_FALSE (otherUser.ErrorLines().contains (GetAlreadyRunningText (true)));
     EXPECT_TRUE (first.IsRunning());

@@ -1,3 +1,5 @@
+#include "pictures/Pictures.h"
+
 #include "ui/strips/StripsGuiFixture.h"
 
 #include "ui/strips/InputChannelsComponent.h"
@@ -8,17 +10,12 @@ namespace Work
 {
 namespace
 {
-/** A look at the strips: set TORNAVEL_SNAPSHOT_DIR to get a PNG of the input strips,
-    the loop-channel row and the mix-bus strip side by side, in a few states. */
-using StripsSnapshot = Testing::StripsGuiTest;
+/** The input strips, the loop-channel row and the mix-bus strip side by side, in a
+    few states. */
+using StripsPictures = Testing::StripsGuiTest;
 
-TEST_F (StripsSnapshot, WritesAPictureWhenAsked)
+TEST_F (StripsPictures, InputsLoopChannelsAndBus)
 {
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("TORNAVEL_SNAPSHOT_DIR", {});
-
-    if (dir.isEmpty())
-        GTEST_SKIP() << "TORNAVEL_SNAPSHOT_DIR not set";
-
     juce::Component view;
     InputChannelsComponent inputs (2, true, 0, 0, 1);
     LoopChannelsComponent loops (8, 1, true, true, true, 1);
@@ -54,12 +51,7 @@ TEST_F (StripsSnapshot, WritesAPictureWhenAsked)
                 if (auto* client = dynamic_cast<GuiTimerClient*> (grandChild))
                     client->GuiTimerCallback (juce::Time (10000), 0);
 
-    auto image = view.createComponentSnapshot (view.getLocalBounds());
-    juce::Graphics g (image);
-    juce::FileOutputStream out (juce::File (dir).getChildFile ("strips.png"));
-    out.setPosition (0);
-    out.truncate();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (Testing::WritePicture (view, "strips"));
 }
 } // namespace
 } // namespace Work

@@ -1,3 +1,5 @@
+#include "pictures/Pictures.h"
+
 #include "midi/gui/MidiWindowFixture.h"
 #include "midi/gui/AddMidiFilterComponent.h"
 #include "midi/gui/MidiFilterComponent.h"
@@ -9,29 +11,14 @@ namespace Work::MidiCommands::Testing
 namespace
 {
 using Work::Testing::testColours;
+using Work::Testing::WritePicture;
 
-/** Not a check: writes pictures of the MIDI windows into the folder named by
-    TORNAVEL_SNAPSHOT_DIR, for looking at them. Skipped when it is not set. */
-class MidiWindowSnapshot : public ManagerFixture
+/** The MIDI log with bindings and a learn target, the filter editor, the filter adder
+    and the learn table. */
+using MidiWindowPictures = ManagerFixture;
+
+TEST_F (MidiWindowPictures, LogFilterAndLearnTable)
 {
-protected:
-    void Write (juce::Component& component, const juce::String& name)
-    {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        juce::File file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-
-    juce::File folder { juce::SystemStats::getEnvironmentVariable ("TORNAVEL_SNAPSHOT_DIR", {}) };
-};
-
-TEST_F (MidiWindowSnapshot, WritesPicturesOfTheWindows)
-{
-    if (folder.getFullPathName().isEmpty())
-        GTEST_SKIP() << "TORNAVEL_SNAPSHOT_DIR is not set";
-
     RecordingCommandListener play ("Play", true), stop ("Stop");
     RecordingSlider volume ("Volume 1");
     RecordingToggleListener mute ("Mute 1", false, true);
@@ -58,23 +45,23 @@ TEST_F (MidiWindowSnapshot, WritesPicturesOfTheWindows)
 
         log.SetCommandLearnTarget (&stop);
         log.timerCallback();
-        Write (window, "midi-log-window");
+        EXPECT_TRUE (WritePicture (window, "midi-log-window"));
         manager->RemoveAllCommandAssociations (&stop, false);
         manager->UnregisterToggleListener (&mute);
         manager->UnregisterControlChangeListener (&volume);
     }
 
     MidiFilterComponent filter ({ pc5, note60, cc7v0 }, testColours);
-    Write (filter, "midi-filter-editor");
+    EXPECT_TRUE (WritePicture (filter, "midi-filter-editor"));
 
     AddMidiFilterComponent adder (testColours);
-    Write (adder, "midi-filter-add");
+    EXPECT_TRUE (WritePicture (adder, "midi-filter-add"));
 
     manager->RegisterControlChangeListener (&volume);
     manager->RegisterToggleListener (&mute);
     MidiLearnComponent table (manager.get(), testColours);
     table.setSize (800, 600);
-    Write (table, "midi-learn-table");
+    EXPECT_TRUE (WritePicture (table, "midi-learn-table"));
 
     manager->UnregisterToggleListener (&mute);
     manager->UnregisterControlChangeListener (&volume);
