@@ -125,7 +125,7 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
             {
                 // Nothing is made in a refused folder; what stood there stays.
                 EXPECT_TRUE (instance.GetRefusal().contains (linkedLock || folderAsLock ? lock.getFullPathName()
-                                                                                     : folder.getFullPathName()));
+                                                                                        : folder.getFullPathName()));
                 EXPECT_EQ (TypeOf (lock), linkedLock ? S_IFLNK : folderAsLock ? S_IFDIR : 0);
                 EXPECT_EQ (TypeOf (wake), 0);
             }
@@ -157,7 +157,8 @@ TEST_F (SingleInstanceTest, ALaterStartWritesOnlyIntoTheRunningCopysFifoAndWaits
     // The waiting start runs beside the event loop that answers it.
     auto wakeAndWait = [&later] (int timeoutMs)
     {
-        auto answered = std::async (std::launch::async, [&later, timeoutMs] { return later.WakeRunningCopy (timeoutMs); });
+        auto answered =
+            std::async (std::launch::async, [&later, timeoutMs] { return later.WakeRunningCopy (timeoutMs); });
         EXPECT_TRUE (GuiTest::DispatchMessagesUntil (
             [&] { return answered.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 2 * timeoutMs));
         return answered.get();

@@ -170,8 +170,8 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFrontAndIsToldOnce
     // The later start waits for the answer, which the event loop here gives.
     SingleInstance later (lockFolder);
     ASSERT_FALSE (later.IsFirst());
-    auto answered = std::async (std::launch::async,
-                                [&later] { return later.WakeRunningCopy (SingleInstance::answerTimeoutMs); });
+    auto answered =
+        std::async (std::launch::async, [&later] { return later.WakeRunningCopy (SingleInstance::answerTimeoutMs); });
     EXPECT_TRUE (GuiTest::DispatchMessagesUntil (
         [&] { return answered.wait_for (std::chrono::seconds (0)) == std::future_status::ready; },
         2 * SingleInstance::answerTimeoutMs));

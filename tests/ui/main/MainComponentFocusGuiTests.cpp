@@ -79,5 +79,64 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
     window.removeChildComponent (view.get());
     window.removeFromDesktop();
 }
+
+TEST_F (MainComponentTests, AKeyHeldWhileTheFocusLeftIsNotHeldWhenTheFocusComesBack)
+{
+    using K = juce::KeyPress;
+    RecordMainLoopAndStop();
+
+    juce::Component window;
+    window.setWantsKeyboardFocus (true);
+    window.setSize (view->getWidth(), view->getHeight());
+    window.addAndMakeVisible (*view);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    view->grabKeyboardFocus();
+    ASSERT_TRUE (view->hasKeyboardFocus (false));
+
+    // Another window of the program, as the MIDI log.
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    other.setBounds (0, 0, 200, 200);
+    other.addToDesktop (0);
+    other.setVisible (true);
+
+    // Space held starts the transport; the focus goes to the other window while it is
+    // held, and the release happens there, unseen by the view. (No key-state change
+    // reaches the view here: the release check would look at the real keyboard.)
+    view->keyPressed (K (K::spaceKey));
+    view->keyPressed (K (K::spaceKey));
+    Run (20);
+    Tick();
+    ASSERT_TRUE (looper->IsPlaying());
+    ASSERT_TRUE (view->GetHeldKeys().IsHeld (K::spaceKey));
+
+    other.grabKeyboardFocus();
+    ASSERT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return other.hasKeyboardFocus (false); }));
+    EXPECT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return !view->GetHeldKeys().IsAnyHeld(); }));
+
+    // Back in the view, the next press of space is a press: it stops the transport.
+    view->grabKeyboardFocus();
+    ASSERT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return view->hasKeyboardFocus (false); }));
+    view->keyPressed (K (K::spaceKey));
+    Run (20);
+    Tick();
+    EXPECT_FALSE (looper->IsPlaying());
+
+    // A Delete held into the confirmation window it opened stays held there.
+    view->keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    ASSERT_TRUE (view->GetConfirmationWindow().isVisible());
+    EXPECT_TRUE (
+        Work::GuiTest::DispatchMessagesUntil ([&] { return view->GetConfirmationWindow().hasKeyboardFocus (true); }));
+    Work::GuiTest::DispatchMessages(); // the focus change is told
+    EXPECT_TRUE (view->GetHeldKeys().IsHeld (K::deleteKey));
+    view->GetConfirmationWindow().keyPressed (K (K::escapeKey));
+
+    other.removeFromDesktop();
+    window.removeChildComponent (view.get());
+    window.removeFromDesktop();
+}
 } // namespace
 } // namespace Work
