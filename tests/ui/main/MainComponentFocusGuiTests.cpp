@@ -7,22 +7,44 @@ namespace Work
 {
 namespace
 {
-using MainComponentTests = Testing::MainViewFixture;
+/** A top-level window that wants the keyboard, as the framework's windows do. */
+struct DesktopWindow : juce::Component
+{
+    explicit DesktopWindow (juce::Rectangle<int> bounds)
+    {
+        setWantsKeyboardFocus (true);
+        setBounds (bounds);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~DesktopWindow() override
+    {
+        removeAllChildren();
+        removeFromDesktop();
+    }
+};
+
+class MainComponentTests : public Testing::MainViewFixture
+{
+protected:
+    /** The view in a window of its own, with the keyboard focus. */
+    std::unique_ptr<DesktopWindow> ShowViewWithFocus()
+    {
+        auto window = std::make_unique<DesktopWindow> (view->getLocalBounds());
+        window->addAndMakeVisible (*view);
+        view->grabKeyboardFocus();
+        EXPECT_TRUE (view->hasKeyboardFocus (false));
+        return window;
+    }
+};
 
 TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAndOnAnyClick)
 {
     using K = juce::KeyPress;
     RecordMainLoopAndStop();
-
-    // A top-level window that wants the keyboard, as the framework's windows do.
-    juce::Component window;
-    window.setWantsKeyboardFocus (true);
-    window.setSize (view->getWidth(), view->getHeight());
-    window.addAndMakeVisible (*view);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    view->grabKeyboardFocus();
-    ASSERT_TRUE (view->hasKeyboardFocus (false));
+    auto windowHolder = ShowViewWithFocus();
+    auto& window = *windowHolder;
     auto& confirmation = view->GetConfirmationWindow();
 
     // Shown in front, the confirmation takes the keyboard; Escape hands it back.
@@ -75,31 +97,14 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
     window.grabKeyboardFocus();
     ASSERT_TRUE (window.hasKeyboardFocus (false));
     EXPECT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return view->hasKeyboardFocus (false); }));
-
-    window.removeChildComponent (view.get());
-    window.removeFromDesktop();
 }
 
 TEST_F (MainComponentTests, AKeyHeldWhileTheFocusLeftIsNotHeldWhenTheFocusComesBack)
 {
     using K = juce::KeyPress;
     RecordMainLoopAndStop();
-
-    juce::Component window;
-    window.setWantsKeyboardFocus (true);
-    window.setSize (view->getWidth(), view->getHeight());
-    window.addAndMakeVisible (*view);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    view->grabKeyboardFocus();
-    ASSERT_TRUE (view->hasKeyboardFocus (false));
-
-    // Another window of the program, as the MIDI log.
-    juce::Component other;
-    other.setWantsKeyboardFocus (true);
-    other.setBounds (0, 0, 200, 200);
-    other.addToDesktop (0);
-    other.setVisible (true);
+    const auto window = ShowViewWithFocus();
+    DesktopWindow other ({ 0, 0, 200, 200 }); // another window of the program, as the MIDI log
 
     // Space held starts the transport; the focus goes to the other window while it is
     // held, and the release happens there, unseen by the view. (No key-state change
@@ -133,10 +138,6 @@ TEST_F (MainComponentTests, AKeyHeldWhileTheFocusLeftIsNotHeldWhenTheFocusComesB
     Work::GuiTest::DispatchMessages(); // the focus change is told
     EXPECT_TRUE (view->GetHeldKeys().IsHeld (K::deleteKey));
     view->GetConfirmationWindow().keyPressed (K (K::escapeKey));
-
-    other.removeFromDesktop();
-    window.removeChildComponent (view.get());
-    window.removeFromDesktop();
 }
 } // namespace
 } // namespace Work
