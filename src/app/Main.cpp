@@ -26,9 +26,16 @@ int main (int argc, char* argv[])
     const auto settingsFolder = Work::MainSettings::GetDefaultSettingsFolder();
     Work::SingleInstance instance (settingsFolder);
 
+    if (instance.GetRefusal().isNotEmpty())
+    {
+        PrintLine (instance.GetRefusal());
+        return 1;
+    }
+
     if (!instance.IsFirst())
     {
-        PrintLine (Work::GetAlreadyRunningText (Work::SingleInstance::WakeRunningCopy (settingsFolder)));
+        // Without an answer in time the running copy is said to run, not to have come up.
+        PrintLine (Work::GetAlreadyRunningText (instance.WakeRunningCopy (Work::SingleInstance::answerTimeoutMs)));
         return 0;
     }
 

@@ -1,16 +1,20 @@
 #include "midi/gui/JuceDialogs.h"
 
+#include "midi/gui/KeyboardHome.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Work
 {
 void JuceDialogs::ShowMessage (const juce::String& title, const juce::String& message)
 {
+    const KeyboardHome::Scope focusBack;
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
 }
 
 Dialogs::Answer JuceDialogs::AskYesNoCancel (const juce::String& title)
 {
+    const KeyboardHome::Scope focusBack;
     switch (juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::NoIcon, title, {}))
     {
         case 1:
@@ -25,6 +29,7 @@ Dialogs::Answer JuceDialogs::AskYesNoCancel (const juce::String& title)
 bool JuceDialogs::ChooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern,
                                     juce::File& chosen)
 {
+    const KeyboardHome::Scope focusBack;
     juce::FileChooser chooser (title, start, pattern);
 
     if (!chooser.browseForFileToSave (true))
@@ -37,6 +42,7 @@ bool JuceDialogs::ChooseFileToSave (const juce::String& title, const juce::File&
 bool JuceDialogs::ChooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern,
                                     juce::File& chosen)
 {
+    const KeyboardHome::Scope focusBack;
     juce::FileChooser chooser (title, start, pattern);
 
     if (!chooser.browseForFileToOpen())

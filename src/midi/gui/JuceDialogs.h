@@ -8,7 +8,8 @@ namespace Work
 /**
     The dialogs as the framework's modal windows: message boxes without an icon and
     the native file choosers (modal loops are enabled in this build). The main window
-    installs one with Dialogs::SetInstance for the program's lifetime.
+    installs one with Dialogs::SetInstance for the program's lifetime. When one
+    closes, the keyboard goes back as KeyboardHome says.
 */
 class JuceDialogs : public Dialogs
 {

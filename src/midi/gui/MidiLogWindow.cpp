@@ -1,5 +1,7 @@
 #include "midi/gui/MidiLogWindow.h"
 
+#include "midi/gui/KeyboardHome.h"
+
 namespace Work
 {
 MidiLogWindow::MidiLogWindow (const juce::String& title, MidiInputCallbackManager* inputCallbackManager,
@@ -50,10 +52,16 @@ void MidiLogWindow::setVisible (bool shouldBeVisible)
 bool MidiLogWindow::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
-        setVisible (false);
+        Close();
 
     return false;
 }
 
-void MidiLogWindow::closeButtonPressed() { setVisible (false); }
+void MidiLogWindow::closeButtonPressed() { Close(); }
+
+void MidiLogWindow::Close()
+{
+    setVisible (false);
+    KeyboardHome::Return();
+}
 } // namespace Work

@@ -13,7 +13,8 @@ namespace Work
     and ends any learning. Both are counted holds, so a paused capture stays paused
     across hiding and showing.
 
-    The window is hidden by its close button and by Escape. Deleting it while it is
+    The window is hidden by its close button and by Escape, which give the keyboard
+    back to the home (KeyboardHome). Deleting it while it is
     shown hides it first, so dispatch never stays held out after the window is gone.
     The dispatch manager must outlive the window. Message thread only.
 */
@@ -32,6 +33,8 @@ public:
     MidiLogComponent& GetLogComponent() noexcept { return *log; }
 
 private:
+    void Close();
+
     MidiLogComponent* log;
     bool shown = false;
 

@@ -1,5 +1,7 @@
 #include "midi/gui/MidiModalRunner.h"
 
+#include "midi/gui/KeyboardHome.h"
+
 namespace Work
 {
 namespace
@@ -10,6 +12,7 @@ public:
     void RunDialog (juce::Component& content, const juce::String& title, juce::Colour background,
                     juce::Component* centreAround) override
     {
+        const KeyboardHome::Scope focusBack;
         juce::DialogWindow::LaunchOptions options;
         options.content.setNonOwned (&content);
         options.dialogTitle = title;

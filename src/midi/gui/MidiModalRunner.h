@@ -17,7 +17,8 @@ public:
 
     /** Shows content (not owned) in a modal dialog with the given title and
         background, centred on centreAround, closed by Escape, neither resizable nor
-        with a corner resizer, and returns when the dialog has closed. */
+        with a corner resizer, and returns when the dialog has closed (the framework's
+        runner then gives the keyboard back, see KeyboardHome). */
     virtual void RunDialog (juce::Component& content, const juce::String& title, juce::Colour background,
                             juce::Component* centreAround) = 0;
 

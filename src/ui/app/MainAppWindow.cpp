@@ -292,6 +292,22 @@ void MainAppWindow::closeButtonPressed()
     juce::JUCEApplicationBase::quit();
 }
 
+void MainAppWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    // The corner resizer and a window manager keep to the constrainer; a resize from
+    // outside without a window manager does not, and is undone here.
+    const auto* limits = getConstrainer();
+
+    if (enforcingLimits || limits == nullptr ||
+        (getWidth() >= limits->getMinimumWidth() && getHeight() >= limits->getMinimumHeight()))
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (enforcingLimits, true);
+    setBoundsConstrained (getBounds());
+}
+
 void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != &knownPlugins || userSettings == nullptr)

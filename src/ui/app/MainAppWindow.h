@@ -33,6 +33,9 @@ class PlayingContentComponent;
     content: the audio device closes, the content and the looper are destroyed and
     built again from the settings, and the device reopens.
 
+    The window keeps to its size limits also against a resize request from outside
+    (which, without a window manager, reaches it unchecked).
+
     The window is also the audio host's view: it shows device errors and hands the
     status line on to the main view.
 
@@ -88,6 +91,8 @@ public:
 
     //==============================================================================
     void closeButtonPressed() override;
+    /** Undoes a resize below the window's limits (800 x 600). */
+    void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // AudioHostView
@@ -143,6 +148,7 @@ private:
     juce::Image splashImage;
     bool contentBuilt = false;
     bool splashShown = false;
+    bool enforcingLimits = false;
     juce::KnownPluginList knownPlugins;
     std::unique_ptr<LooperGuiSide> looperGuiSide;
     LooperMidiNotice looperMidiNotice;

@@ -10,6 +10,7 @@
 #include "core/ScrambledText.h"
 #include "engine/looper/TornavelLooper.h"
 #include "midi/Dialogs.h"
+#include "midi/gui/KeyboardHome.h"
 #include "midi/gui/MidiWindowTexts.h"
 
 namespace Work
@@ -53,10 +54,12 @@ juce::String CommandName (int commandID)
 }
 
 /** Runs a modal dialog that Escape closes; the options and the learn table stand on
-    channel colour 0 like every modal dialog, the about box on the background colour. */
+    channel colour 0 like every modal dialog, the about box on the background colour.
+    Closed, it gives the keyboard back. */
 void ShowModal (const juce::String& title, juce::Component* content, juce::Component* centreAround,
                 juce::Colour background)
 {
+    const KeyboardHome::Scope focusBack;
     juce::DialogWindow::showModalDialog (title, content, centreAround, background, true, false, false);
 }
 } // namespace
@@ -216,6 +219,9 @@ void MainContentComponent::RunOptionsDialog (juce::Component* centreAround)
         looper->PostSetMidiClockSync (0);
 
     window->HideMidiLogWindow();
+
+    // Closed, the dialog gives the keyboard back: to the new main view when a setting rebuilt the content.
+    const KeyboardHome::Scope focusBack;
 
     {
         OptionsDialogWindow dialog (*options, optionsTitle.ToString(), GetChannelColour (0), centreAround);

@@ -5,10 +5,11 @@
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Work
 {
@@ -16,61 +17,144 @@ namespace
 {
 constexpr auto lockFileName = ScrambleText<16> ("instance.lock");
 constexpr auto wakeFileName = ScrambleText<16> ("instance.wake");
+constexpr auto refusalStart = ScrambleText<48> ("Tornavel does not start: its settings folder ");
+constexpr auto ownedByAnother =
+    ScrambleText<96> (" belongs to another user. Point XDG_CONFIG_HOME to a folder of your own and start again.");
+constexpr auto writableByOthers =
+    ScrambleText<96> (" can be written by other users. Make it yours alone (chmod 700) and start again.");
+constexpr auto lockRefusalStart = ScrambleText<32> ("Tornavel does not start: ");
+constexpr auto lockRefusalEnd = ScrambleText<64> (" is not a plain file of this user. Remove it and start again.");
+constexpr int answerPollMs = 10;
 
-int OpenFile (const juce::File& file, int flags) { return ::open (file.getFullPathName().toRawUTF8(), flags, 0600); }
-
-bool IsFifo (const juce::File& file)
+/** The open file is of the given type (S_IFREG, S_IFIFO) and belongs to owner. */
+bool IsOwned (int handle, mode_t type, uid_t owner)
 {
     struct stat info;
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+    return ::fstat (handle, &info) == 0 && (info.st_mode & S_IFMT) == type && info.st_uid == owner;
+}
+
+bool EntryExists (int folderHandle, const char* name)
+{
+    struct stat info;
+    return ::fstatat (folderHandle, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 } // namespace
 
 SingleInstance* SingleInstance::Instance = nullptr;
 
-SingleInstance::SingleInstance (const juce::File& folder) : wakeFile (folder.getChildFile (wakeFileName.ToString()))
+SingleInstance::SingleInstance (const juce::File& folder, uid_t ownerToUse) : owner (ownerToUse), folderPath (folder)
 {
-    Instance = this;
-    folder.createDirectory();
-    lockHandle = OpenFile (folder.getChildFile (lockFileName.ToString()), O_RDWR | O_CREAT | O_CLOEXEC);
+    if (OpenFolder (folder) && TakeLock())
+        MakeWakeFifo();
 
-    if (lockHandle < 0)
-        return;
-
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-
-    if (::fcntl (lockHandle, F_SETLK, &lock) != 0)
-    {
-        first = !(errno == EACCES || errno == EAGAIN);
-        return;
-    }
-
-    // Whatever a crashed copy left is replaced. Opened for reading and writing, the
-    // FIFO always has a writer, so it never reports an end of file, and a later
-    // start that writes before the event loop listens is heard once it does.
-    const auto wakePath = wakeFile.getFullPathName();
-    ::unlink (wakePath.toRawUTF8());
-
-    if (::mkfifo (wakePath.toRawUTF8(), 0600) == 0)
-        wakeHandle = OpenFile (wakeFile, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (first && Instance == nullptr)
+        Instance = this;
 }
 
 SingleInstance::~SingleInstance()
 {
     StopListening();
 
+    // The wake goes before the lock, so that a copy starting now finds neither.
     if (wakeHandle >= 0)
     {
         ::close (wakeHandle);
-        ::unlink (wakeFile.getFullPathName().toRawUTF8());
+        ::unlinkat (folderHandle, wakeFileName.ToString().toRawUTF8(), 0);
     }
 
     if (lockHandle >= 0)
         ::close (lockHandle);
 
-    Instance = nullptr;
+    if (folderHandle >= 0)
+        ::close (folderHandle);
+
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+bool SingleInstance::OpenFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    folder.getParentDirectory().createDirectory();
+    ::mkdir (path.toRawUTF8(), 0700);
+    folderHandle = ::open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    struct stat info;
+    const bool known = folderHandle >= 0 ? ::fstat (folderHandle, &info) == 0
+                                         : ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+
+    if (known && info.st_uid != owner)
+        refusal = refusalStart.ToString() + path + ownedByAnother.ToString();
+    else if (known && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        refusal = refusalStart.ToString() + path + writableByOthers.ToString();
+
+    if (refusal.isNotEmpty())
+        first = false;
+
+    if (folderHandle >= 0 && !first)
+    {
+        ::close (folderHandle);
+        folderHandle = -1;
+    }
+
+    return folderHandle >= 0;
+}
+
+bool SingleInstance::TakeLock()
+{
+    const auto name = lockFileName.ToString();
+    lockHandle = ::openat (folderHandle, name.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+    // Something that is not the user's plain file stands where the lock goes (a link,
+    // a folder, a FIFO). Where nothing stands and nothing can be made (a read-only
+    // folder), the lock counts as free.
+    if ((lockHandle < 0 && EntryExists (folderHandle, name.toRawUTF8())) ||
+        (lockHandle >= 0 && !IsOwned (lockHandle, S_IFREG, owner)))
+    {
+        refusal =
+            lockRefusalStart.ToString() + folderPath.getChildFile (name).getFullPathName() + lockRefusalEnd.ToString();
+        first = false;
+
+        if (lockHandle >= 0)
+            ::close (lockHandle);
+
+        lockHandle = -1;
+        return false;
+    }
+
+    if (lockHandle < 0)
+        return false;
+
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+
+    if (::fcntl (lockHandle, F_OFD_SETLK, &lock) == 0)
+        return true;
+
+    first = !(errno == EACCES || errno == EAGAIN);
+    return false;
+}
+
+void SingleInstance::MakeWakeFifo()
+{
+    // Whatever a crashed copy (or anyone) left under the name is replaced. Opened for
+    // reading and writing, the FIFO always has a writer, so it never reports an end
+    // of file, and a later start that writes before the event loop listens is heard
+    // once it does.
+    const auto name = wakeFileName.ToString();
+    ::unlinkat (folderHandle, name.toRawUTF8(), 0);
+
+    if (::mkfifoat (folderHandle, name.toRawUTF8(), 0600) != 0)
+        return;
+
+    wakeHandle = ::openat (folderHandle, name.toRawUTF8(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+
+    if (wakeHandle >= 0 && !IsOwned (wakeHandle, S_IFIFO, owner))
+    {
+        ::close (wakeHandle);
+        wakeHandle = -1;
+    }
 }
 
 void SingleInstance::Listen (std::function<void()> onWake)
@@ -105,22 +189,49 @@ void SingleInstance::DrainWakeups()
         wakeCallback();
 }
 
-bool SingleInstance::WakeRunningCopy (const juce::File& folder)
+void SingleInstance::Answer()
 {
-    const auto file = folder.getChildFile (wakeFileName.ToString());
+    if (!first || lockHandle < 0)
+        return;
 
-    if (!IsFifo (file))
+    const uint32_t answers = ReadAnswerCount() + 1;
+    [[maybe_unused]] const auto written = ::pwrite (lockHandle, &answers, sizeof (answers), 0);
+}
+
+uint32_t SingleInstance::ReadAnswerCount() const
+{
+    uint32_t answers = 0;
+    return ::pread (lockHandle, &answers, sizeof (answers), 0) == (ssize_t) sizeof (answers) ? answers : 0;
+}
+
+bool SingleInstance::WakeRunningCopy (int timeoutMs) const
+{
+    if (first || lockHandle < 0)
         return false;
 
     // Without a reader the open fails (ENXIO) instead of blocking.
-    const int handle = OpenFile (file, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int handle =
+        ::openat (folderHandle, wakeFileName.ToString().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
 
     if (handle < 0)
         return false;
 
+    const auto answersBefore = ReadAnswerCount();
     const char wake = 1;
-    const bool written = ::write (handle, &wake, 1) == 1;
+    const bool written = IsOwned (handle, S_IFIFO, owner) && ::write (handle, &wake, 1) == 1;
     ::close (handle);
-    return written;
+
+    if (!written)
+        return false;
+
+    for (int waited = 0; waited < timeoutMs; waited += answerPollMs)
+    {
+        if (ReadAnswerCount() != answersBefore)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (answerPollMs));
+    }
+
+    return ReadAnswerCount() != answersBefore;
 }
 } // namespace Work

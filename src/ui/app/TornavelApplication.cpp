@@ -122,22 +122,34 @@ void TornavelApplication::initialise (const juce::String&)
         return;
     }
 
+    // A later start may come while the window is being built, and while it shows its
+    // first messages.
+    if (SingleInstance::Instance != nullptr)
+        SingleInstance::Instance->Listen ([this] { anotherInstanceStarted ({}); });
+
     mainWindow = std::make_unique<MainAppWindow> (settings, &midiInputs);
+
+    if (wokenWhileStarting)
+        anotherInstanceStarted ({});
 
     if (settings.GetKeptUnreadableFile() != juce::File())
         Dialogs::Message (keptTitle.ToString(), GetSettingsFileMessage (settings));
-
-    if (SingleInstance::Instance != nullptr)
-        SingleInstance::Instance->Listen ([this] { anotherInstanceStarted ({}); });
 }
 
 void TornavelApplication::anotherInstanceStarted (const juce::String&)
 {
-    if (mainWindow == nullptr)
+    // The window exists from the start of its construction, but shows only at its end.
+    auto* window = MainAppWindow::Instance;
+    wokenWhileStarting = window == nullptr || !window->isShowing();
+
+    if (wokenWhileStarting)
         return;
 
-    mainWindow->setMinimised (false);
-    mainWindow->toFront (true);
+    window->setMinimised (false);
+    window->toFront (true);
+
+    if (SingleInstance::Instance != nullptr)
+        SingleInstance::Instance->Answer();
 }
 
 void TornavelApplication::systemRequestedQuit()

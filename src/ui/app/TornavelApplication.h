@@ -54,7 +54,8 @@ public:
     /** True: the framework's own check is machine-wide and cannot reach the running
         copy on this platform; main keeps to one copy per user (SingleInstance). */
     bool moreThanOneInstanceAllowed() override { return true; }
-    /** Brings the main window to the front. */
+    /** Brings the main window to the front and tells the later start so; before the
+        window shows, once it shows. */
     void anotherInstanceStarted (const juce::String&) override;
     void systemRequestedQuit() override;
 
@@ -66,6 +67,7 @@ private:
     MidiInputCallbackManager midiInputs { 1 };
     std::unique_ptr<Dialogs> dialogs;
     juce::AudioPluginFormatManager pluginFormats;
+    bool wokenWhileStarting = false;
 
     JUCE_DECLARE_NON_COPYABLE (TornavelApplication)
 };

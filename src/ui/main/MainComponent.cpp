@@ -7,6 +7,7 @@
 #include "engine/looper/TornavelLooper.h"
 #include "midi/MidiGuiManager.h"
 #include "midi/MidiInputCallbackManager.h"
+#include "midi/gui/KeyboardHome.h"
 #include "ui/look/ColourScheme.h"
 #include "ui/widgets/FadeLabelComponent.h"
 #include "ui/strips/InputChannelsComponent.h"
@@ -70,10 +71,14 @@ MainComponent::MainComponent (MainAudio& host, LooperGuiSide* guiSide, MidiInput
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    KeyboardHome::Set (this);
 }
 
 MainComponent::~MainComponent()
 {
+    if (KeyboardHome::Get() == this)
+        KeyboardHome::Set (nullptr);
+
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     if (looperGuiSide != nullptr)
@@ -376,6 +381,14 @@ void MainComponent::mouseDown (const juce::MouseEvent&)
 
 void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
 {
+    // Keys released while another window (or none) has the focus are never seen here.
+    // The confirmation window shares the record: a Delete held into it stays held.
+    const auto within = [focusedComponent] (const juce::Component& area)
+    { return focusedComponent == &area || area.isParentOf (focusedComponent); };
+
+    if (!within (*this) && !within (*confirmation))
+        heldKeys.Forget();
+
     if (focusedComponent != nullptr && focusedComponent != this && focusedComponent == getTopLevelComponent() &&
         isShowing())
         grabKeyboardFocus();
@@ -491,7 +504,10 @@ void MainComponent::ResetBusSelectors() { loopChannels->ResetBusSelectors(); }
 //==============================================================================
 void MainComponent::ShowDeviceError (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message);
+    juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+    juce::AlertWindow::showMessageBoxAsync (
+        juce::MessageBoxIconType::NoIcon, title, message, {}, nullptr,
+        juce::ModalCallbackFunction::create ([focused] (int) { KeyboardHome::Return (focused.getComponent()); }));
 }
 
 void MainComponent::SetDeviceStatus (const juce::String& text)

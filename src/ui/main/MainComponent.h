@@ -35,10 +35,13 @@ class SecondWindow;
     the audio host's), routing what they report to the child that shows it. It owns
     the reset confirmation window, scales the whole layout from one button size and
     turns four keys into looper commands, once per press however long the key is
-    held. A mouse press anywhere in the view gives it the keyboard focus, so the keys
-    keep working after a widget was used, and so does the framework giving the focus
-    to the main window itself (as it does when the window becomes active again, for
-    example after the reset confirmation closed).
+    held; held keys are forgotten when the focus leaves the view (except for the
+    reset confirmation window, which shares them), since their releases then go
+    elsewhere. A mouse press anywhere in the view gives it the keyboard focus, so the
+    keys keep working after a widget was used, and so does the framework giving the
+    focus to the main window itself (as it does when the window becomes active again,
+    for example after the reset confirmation closed). The view is the keyboard's home
+    (KeyboardHome): closing a window or alert of the program gives it the focus back.
 
     Message thread only. The audio host, its looper and the looper's user-interface
     side must exist for the view's whole life, and the audio device must be stopped
@@ -135,7 +138,8 @@ public:
     juce::String BuildPerformanceLine() const;
 
 private:
-    /** The framework gave the keyboard focus to the main window itself: the view takes it. */
+    /** Forgets the held keys when the focus left the view; when the framework gave the
+        keyboard focus to the main window itself, the view takes it. */
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     void BuildChildren (const TransportComponent::Options& transportOptions);

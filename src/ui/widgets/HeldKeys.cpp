@@ -12,6 +12,12 @@ void HeldKeys::KeyStateChanged()
         startTimer (releaseCheckMs);
 }
 
+void HeldKeys::Forget()
+{
+    stopTimer();
+    held.clear();
+}
+
 void HeldKeys::timerCallback()
 {
     stopTimer();

@@ -32,6 +32,9 @@ public:
         this object: the held keys are checked releaseCheckMs later. */
     void KeyStateChanged();
 
+    /** No key is held any more: for when the keys' releases can no longer be seen. */
+    void Forget();
+
     bool IsHeld (int keyCode) const noexcept { return held.contains (keyCode); }
     bool IsAnyHeld() const noexcept { return !held.isEmpty(); }
 

@@ -244,6 +244,29 @@ TEST_F (MainAppWindowTest, BuildsItsContentSwapsMenusRebuildsAndShutsDownCleanly
     EXPECT_TRUE (settings.GetUserSettings()->containsKey (MainAppWindow::GetWindowStateKey()));
 }
 
+TEST_F (MainAppWindowTest, TheWindowCannotBeMadeSmallerThan800By600)
+{
+    MainAppWindow window (settings, &midiInputs);
+    ASSERT_TRUE (window.IsComplete());
+
+    // By the corner resizer or a window manager, which keep to the limits ...
+    window.setBoundsConstrained ({ 10, 10, 300, 200 });
+    EXPECT_EQ (window.getBounds().getWidth(), 800);
+    EXPECT_EQ (window.getBounds().getHeight(), 600);
+
+    // ... and from outside, which the window undoes in either direction.
+    for (auto size : { juce::Point<int> (300, 200), juce::Point<int> (799, 900), juce::Point<int> (1000, 599) })
+    {
+        window.setSize (size.x, size.y);
+        EXPECT_EQ (window.getWidth(), juce::jmax (size.x, 800)) << size.toString();
+        EXPECT_EQ (window.getHeight(), juce::jmax (size.y, 600)) << size.toString();
+    }
+
+    window.setSize (1000, 700);
+    EXPECT_EQ (window.getBounds().getWidth(), 1000);
+    EXPECT_EQ (window.getBounds().getHeight(), 700);
+}
+
 TEST_F (MainAppWindowTest, WindowStateSavedAtShutdownIsRestoredAtTheNextStart)
 {
     juce::Rectangle<int> bounds;

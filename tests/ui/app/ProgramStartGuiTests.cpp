@@ -85,6 +85,16 @@ public:
 
     bool Started() const { return pid > 0; }
 
+    /** Sends the signal and waits for the end; false when the program had ended. */
+    bool Kill (int signal)
+    {
+        if (!IsRunning())
+            return false;
+
+        kill (pid, signal);
+        return WaitForExit (10000) >= 0;
+    }
+
     /** The exit status once the program ended within timeoutMs, else -1. */
     int WaitForExit (int timeoutMs)
     {
@@ -176,6 +186,50 @@ TEST_F (ProgramStartTest, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusOne)
         EXPECT_EQ (run.ErrorLines(), juce::StringArray (GetNoDisplayText (c.display)));
         EXPECT_FALSE (SettingsFolder ("user").exists());
     }
+}
+
+TEST_F (ProgramStartTest, ACopyKilledOutrightLeavesNoLockBehindAndAnUnsafeFolderStopsTheStart)
+{
+    // A copy listens once its wake-up FIFO has a reader (opening it to write then works).
+    const auto wakeFile = SettingsFolder ("user").getChildFile ("instance.wake");
+    auto listens = [&wakeFile]
+    {
+        const int handle = open (wakeFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle >= 0)
+            close (handle);
+        return handle >= 0;
+    };
+    auto waitUntilListening = [&listens] (ProgramRun& run)
+    {
+        for (int wait = 0; wait < 500 && !listens() && run.IsRunning(); ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        return listens();
+    };
+
+    {
+        ProgramRun killed (folder.getChildFile ("killed.txt"), User ("user"));
+        ASSERT_TRUE (waitUntilListening (killed));
+        ASSERT_TRUE (killed.Kill (SIGKILL));
+    }
+
+    // Its files are left behind; the next start takes over all the same.
+    ASSERT_TRUE (wakeFile.exists());
+    ASSERT_FALSE (listens());
+    ProgramRun next (folder.getChildFile ("next.txt"), User ("user"));
+    EXPECT_TRUE (waitUntilListening (next));
+    EXPECT_TRUE (next.IsRunning());
+    EXPECT_FALSE (next.ErrorLines().contains (GetAlreadyRunningText (false)));
+    EXPECT_FALSE (next.ErrorLines().contains (GetAlreadyRunningText (true)));
+
+    // A settings folder that others can write: one line, status 1, nothing made in it.
+    const auto shared = SettingsFolder ("shared");
+    ASSERT_TRUE (shared.createDirectory().wasOk());
+    ASSERT_EQ (chmod (shared.getFullPathName().toRawUTF8(), 0777), 0);
+    ProgramRun refused (folder.getChildFile ("refused.txt"), User ("shared"));
+    EXPECT_EQ (refused.WaitForExit (10000), 1);
+    ASSERT_EQ (refused.ErrorLines().size(), 1);
+    EXPECT_TRUE (refused.ErrorLines()[0].contains (shared.getFullPathName()));
+    EXPECT_EQ (shared.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUsersStartRuns)

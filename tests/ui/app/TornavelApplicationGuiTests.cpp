@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 namespace Work
 {
@@ -134,7 +136,7 @@ TEST (TornavelApplicationTest, ABindingOfOneRunSurvivesTheNextStartAndQuit)
     folder.deleteRecursively();
 }
 
-TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFront)
+TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFrontAndIsToldOnceItIsThere)
 {
     const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
     ScopedConfigHome home (folder);
@@ -143,8 +145,6 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFront)
 
     SingleInstance instance (lockFolder);
     ASSERT_TRUE (instance.IsFirst());
-    // A folder where no copy runs cannot be woken.
-    EXPECT_FALSE (SingleInstance::WakeRunningCopy (folder));
 
     TornavelApplication application;
     application.initialise ({});
@@ -167,8 +167,16 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFront)
     auto* window = application.GetMainWindow();
     window->addComponentListener (&watcher);
 
-    ASSERT_TRUE (SingleInstance::WakeRunningCopy (lockFolder));
-    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return watcher.broughtToFront > 0; }));
+    // The later start waits for the answer, which the event loop here gives.
+    SingleInstance later (lockFolder);
+    ASSERT_FALSE (later.IsFirst());
+    auto answered =
+        std::async (std::launch::async, [&later] { return later.WakeRunningCopy (SingleInstance::answerTimeoutMs); });
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil (
+        [&] { return answered.wait_for (std::chrono::seconds (0)) == std::future_status::ready; },
+        2 * SingleInstance::answerTimeoutMs));
+    EXPECT_TRUE (answered.get());
+    EXPECT_GT (watcher.broughtToFront, 0);
     EXPECT_FALSE (window->isMinimised());
     window->removeComponentListener (&watcher);
 

@@ -7,22 +7,44 @@ namespace Work
 {
 namespace
 {
-using MainComponentTests = Testing::MainViewFixture;
+/** A top-level window that wants the keyboard, as the framework's windows do. */
+struct DesktopWindow : juce::Component
+{
+    explicit DesktopWindow (juce::Rectangle<int> bounds)
+    {
+        setWantsKeyboardFocus (true);
+        setBounds (bounds);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~DesktopWindow() override
+    {
+        removeAllChildren();
+        removeFromDesktop();
+    }
+};
+
+class MainComponentTests : public Testing::MainViewFixture
+{
+protected:
+    /** The view in a window of its own, with the keyboard focus. */
+    std::unique_ptr<DesktopWindow> ShowViewWithFocus()
+    {
+        auto window = std::make_unique<DesktopWindow> (view->getLocalBounds());
+        window->addAndMakeVisible (*view);
+        view->grabKeyboardFocus();
+        EXPECT_TRUE (view->hasKeyboardFocus (false));
+        return window;
+    }
+};
 
 TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAndOnAnyClick)
 {
     using K = juce::KeyPress;
     RecordMainLoopAndStop();
-
-    // A top-level window that wants the keyboard, as the framework's windows do.
-    juce::Component window;
-    window.setWantsKeyboardFocus (true);
-    window.setSize (view->getWidth(), view->getHeight());
-    window.addAndMakeVisible (*view);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    view->grabKeyboardFocus();
-    ASSERT_TRUE (view->hasKeyboardFocus (false));
+    auto windowHolder = ShowViewWithFocus();
+    auto& window = *windowHolder;
     auto& confirmation = view->GetConfirmationWindow();
 
     // Shown in front, the confirmation takes the keyboard; Escape hands it back.
@@ -75,9 +97,47 @@ TEST_F (MainComponentTests, TheViewGetsTheKeyboardBackWhenTheConfirmationHidesAn
     window.grabKeyboardFocus();
     ASSERT_TRUE (window.hasKeyboardFocus (false));
     EXPECT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return view->hasKeyboardFocus (false); }));
+}
 
-    window.removeChildComponent (view.get());
-    window.removeFromDesktop();
+TEST_F (MainComponentTests, AKeyHeldWhileTheFocusLeftIsNotHeldWhenTheFocusComesBack)
+{
+    using K = juce::KeyPress;
+    RecordMainLoopAndStop();
+    const auto window = ShowViewWithFocus();
+    DesktopWindow other ({ 0, 0, 200, 200 }); // another window of the program, as the MIDI log
+
+    // Space held starts the transport; the focus goes to the other window while it is
+    // held, and the release happens there, unseen by the view. (No key-state change
+    // reaches the view here: the release check would look at the real keyboard.)
+    view->keyPressed (K (K::spaceKey));
+    view->keyPressed (K (K::spaceKey));
+    Run (20);
+    Tick();
+    ASSERT_TRUE (looper->IsPlaying());
+    ASSERT_TRUE (view->GetHeldKeys().IsHeld (K::spaceKey));
+
+    other.grabKeyboardFocus();
+    ASSERT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return other.hasKeyboardFocus (false); }));
+    EXPECT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return !view->GetHeldKeys().IsAnyHeld(); }));
+
+    // Back in the view, the next press of space is a press: it stops the transport.
+    view->grabKeyboardFocus();
+    ASSERT_TRUE (Work::GuiTest::DispatchMessagesUntil ([&] { return view->hasKeyboardFocus (false); }));
+    view->keyPressed (K (K::spaceKey));
+    Run (20);
+    Tick();
+    EXPECT_FALSE (looper->IsPlaying());
+
+    // A Delete held into the confirmation window it opened stays held there.
+    view->keyPressed (K (K::deleteKey));
+    Run (2);
+    Tick();
+    ASSERT_TRUE (view->GetConfirmationWindow().isVisible());
+    EXPECT_TRUE (
+        Work::GuiTest::DispatchMessagesUntil ([&] { return view->GetConfirmationWindow().hasKeyboardFocus (true); }));
+    Work::GuiTest::DispatchMessages(); // the focus change is told
+    EXPECT_TRUE (view->GetHeldKeys().IsHeld (K::deleteKey));
+    view->GetConfirmationWindow().keyPressed (K (K::escapeKey));
 }
 } // namespace
 } // namespace Work

@@ -1,0 +1,219 @@
+// The single-copy lock and the wake FIFO against what may stand in the settings
+// folder: links, plain files, folders that others own or can write.
+
+#include "ui/JuceGuiEnvironment.h"
+#include "ui/app/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Work
+{
+namespace
+{
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    ~SingleInstanceTest() override { base.deleteRecursively(); }
+
+    static mode_t TypeOf (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+    }
+
+    static mode_t PermissionsOf (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
+
+    static void Link (const juce::File& target, const juce::File& link)
+    {
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    }
+
+    void MakeFolder (mode_t permissions)
+    {
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), permissions), 0);
+    }
+
+    juce::File base = GuiTest::MakeTempFolder ("tornavel-instance");
+    juce::File folder = base.getChildFile ("Tornavel");
+    juce::File lock = folder.getChildFile ("instance.lock");
+    juce::File wake = folder.getChildFile ("instance.wake");
+    juce::File outside = base.getChildFile ("elsewhere");
+    const juce::String outsideText { "a file of the user outside the settings folder" };
+};
+
+TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolderGetsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        uid_t owner;
+        bool refused;
+    };
+
+    const auto user = ::geteuid();
+    const Case cases[] = {
+        { "a missing folder", [] {}, user, false },
+        { "a link as lock",
+          [this]
+          {
+              MakeFolder (0700);
+              Link (outside, lock);
+          },
+          user, true },
+        { "a folder as lock",
+          [this]
+          {
+              MakeFolder (0700);
+              ASSERT_TRUE (lock.createDirectory().wasOk());
+          },
+          user, true },
+        { "a link as wake",
+          [this]
+          {
+              MakeFolder (0700);
+              ASSERT_TRUE (outside.replaceWithText (outsideText));
+              Link (outside, wake);
+          },
+          user, false },
+        { "a plain file as wake",
+          [this]
+          {
+              MakeFolder (0700);
+              ASSERT_TRUE (wake.replaceWithText (outsideText));
+          },
+          user, false },
+        { "a folder others can write", [this] { MakeFolder (0777); }, user, true },
+        { "a folder the group can write", [this] { MakeFolder (0770); }, user, true },
+        { "a folder of another user", [this] { MakeFolder (0700); }, user + 1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        base.deleteRecursively();
+        ASSERT_TRUE (base.createDirectory().wasOk());
+        c.prepare();
+        const bool linkedLock = TypeOf (lock) == S_IFLNK;
+        const bool folderAsLock = TypeOf (lock) == S_IFDIR;
+
+        {
+            SingleInstance instance (folder, c.owner);
+            EXPECT_EQ (instance.IsFirst(), !c.refused);
+            EXPECT_EQ (instance.GetRefusal().isNotEmpty(), c.refused);
+            EXPECT_EQ (SingleInstance::Instance == &instance, !c.refused);
+
+            // A link is never followed, whatever it stands for.
+            if (outside.existsAsFile())
+                EXPECT_EQ (outside.loadFileAsString(), outsideText);
+            else
+                EXPECT_FALSE (outside.exists());
+
+            if (c.refused)
+            {
+                // Nothing is made in a refused folder; what stood there stays.
+                EXPECT_TRUE (instance.GetRefusal().contains (linkedLock || folderAsLock ? lock.getFullPathName()
+                                                                                        : folder.getFullPathName()));
+                EXPECT_EQ (TypeOf (lock), linkedLock ? S_IFLNK : folderAsLock ? S_IFDIR : 0);
+                EXPECT_EQ (TypeOf (wake), 0);
+            }
+            else
+            {
+                // The lock is the user's plain file, the wake a FIFO of its own, in a user-only folder.
+                EXPECT_EQ (TypeOf (lock), S_IFREG);
+                EXPECT_EQ (TypeOf (wake), S_IFIFO);
+                EXPECT_EQ (PermissionsOf (wake), 0600);
+                EXPECT_EQ (PermissionsOf (folder) & 077, 0);
+                EXPECT_FALSE (SingleInstance (folder).IsFirst());
+            }
+        }
+
+        EXPECT_EQ (TypeOf (wake), 0);
+        EXPECT_EQ (SingleInstance::Instance, nullptr);
+    }
+}
+
+TEST_F (SingleInstanceTest, ALaterStartWritesOnlyIntoTheRunningCopysFifoAndWaitsForItsAnswer)
+{
+    constexpr int shortWaitMs = 300;
+    SingleInstance running (folder);
+    ASSERT_TRUE (running.IsFirst());
+    SingleInstance later (folder);
+    ASSERT_FALSE (later.IsFirst());
+    EXPECT_TRUE (later.GetRefusal().isEmpty());
+
+    // The waiting start runs beside the event loop that answers it.
+    auto wakeAndWait = [&later] (int timeoutMs)
+    {
+        auto answered =
+            std::async (std::launch::async, [&later, timeoutMs] { return later.WakeRunningCopy (timeoutMs); });
+        EXPECT_TRUE (GuiTest::DispatchMessagesUntil (
+            [&] { return answered.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 2 * timeoutMs));
+        return answered.get();
+    };
+
+    // Not listening yet (the window is not up): the wake is kept, no answer comes.
+    EXPECT_FALSE (wakeAndWait (shortWaitMs));
+
+    // Listening: the kept wake and the new one are heard; the answer comes once the
+    // window is in front, and not while it is not.
+    int wakes = 0;
+    bool windowUp = false;
+    running.Listen (
+        [&]
+        {
+            ++wakes;
+
+            if (windowUp)
+                running.Answer();
+        });
+    EXPECT_FALSE (wakeAndWait (shortWaitMs));
+    EXPECT_GE (wakes, 1);
+
+    windowUp = true;
+    EXPECT_TRUE (wakeAndWait (SingleInstance::answerTimeoutMs));
+
+    // A first copy never wakes anyone.
+    EXPECT_FALSE (running.WakeRunningCopy (shortWaitMs));
+
+    // Whatever replaced the FIFO is not written into.
+    const auto saved = folder.getChildFile ("saved");
+    ASSERT_EQ (::rename (wake.getFullPathName().toRawUTF8(), saved.getFullPathName().toRawUTF8()), 0);
+
+    for (const bool asLink : { true, false })
+    {
+        SCOPED_TRACE (asLink ? "a link as wake" : "a plain file as wake");
+        wake.deleteFile();
+        ASSERT_TRUE (outside.replaceWithText (outsideText));
+
+        if (asLink)
+            Link (outside, wake);
+        else
+            ASSERT_TRUE (wake.replaceWithText (outsideText));
+
+        wakes = 0;
+        EXPECT_FALSE (later.WakeRunningCopy (shortWaitMs));
+        EXPECT_EQ (outside.loadFileAsString(), outsideText);
+        EXPECT_EQ (wake.loadFileAsString(), outsideText);
+        GuiTest::DispatchMessages (50);
+        EXPECT_EQ (wakes, 0);
+    }
+
+    wake.deleteFile();
+    ASSERT_EQ (::rename (saved.getFullPathName().toRawUTF8(), wake.getFullPathName().toRawUTF8()), 0);
+    running.StopListening();
+}
+} // namespace
+} // namespace Work
