@@ -259,6 +259,23 @@ public:
             ReservePool (ReadInt (words, 64, 1 << 20));
         else if (keyword == "check")
             checking = true;
+        else if (keyword == "repeat")
+        {
+            const int times = ReadInt (words, 1, 100000);
+            std::string rest;
+            std::getline (words, rest);
+
+            for (int i = 0; i < times; ++i)
+            {
+                std::istringstream statement (rest);
+                std::string repeated;
+
+                if (!(statement >> repeated))
+                    Fail ("repeat needs a statement");
+
+                Statement (statement, repeated);
+            }
+        }
         else if (keyword == "ui-reset")
             uiReset = ReadInt (words, 0, 1) != 0;
         else if (keyword == "record")
@@ -525,7 +542,11 @@ private:
             mixRecorder->Write (mix, blockSize);
 
         if (checking)
+        {
             CheckOutputs (mix);
+            CheckRecordings();
+            CheckPosition();
+        }
 
         snapshotFresh = snapshotFresh || blockSize > 0;
         Report();
@@ -811,7 +832,7 @@ private:
                              std::to_string (lastSnapshot.words[word]) + ", the state says " + std::to_string (value));
     }
 
-    /** The invariants that hold at every dump. */
+    /** What a dump checks beyond every block's checks. */
     void Check() const
     {
         CheckPool();
