@@ -1,8 +1,7 @@
 #include "engine/looper/LooperHarness.h"
 #include "engine/loops/MainLoop.h"
-#include "engine/loops/NonRhythmicalLoop.h"
 #include "engine/loops/Part.h"
-#include "engine/loops/SecondaryLoop.h"
+#include "engine/loops/PartLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <functional>
 
 using namespace Work;
+using Work::Testing::ForEachLoop;
 using Work::Testing::LooperHarness;
 using L = TornavelLooper;
 
@@ -424,19 +424,6 @@ void RecordAndPunchOutMainLoop (LooperHarness& h, int samples = 1000)
     h.PunchInOut (0);
     h.Run (std::max (2, samples / bs));
     h.PunchInOut (0);
-}
-
-template <typename Visit>
-void ForEachLoop (const Part& part, Visit&& visit)
-{
-    if (const auto* main = part.GetMainLoop())
-        visit (*main);
-
-    for (const auto* loop = part.GetSecondaryLoops(); loop != nullptr; loop = loop->next)
-        visit (*loop);
-
-    for (const auto* loop = part.GetNonRhythmicalLoops(); loop != nullptr; loop = loop->next)
-        visit (*loop);
 }
 
 std::vector<uint32_t> LoopLengths (const Part& part)

@@ -1,4 +1,5 @@
 #include "engine/scenario/LooperScenario.h"
+#include "engine/loops/PartLoops.h"
 #include "engine/scenario/ScenarioMeters.h"
 
 #include "core/MemorySystem.h"
@@ -709,22 +710,6 @@ private:
                 CheckFailed ("mix output " + std::to_string (c) + " is not finite in block " + std::to_string (block));
     }
 
-    /** Calls visit on every loop of the current Part. */
-    template <typename Visit>
-    void ForEachLoop (Visit&& visit) const
-    {
-        const auto& part = looper->GetCurrentPart();
-
-        if (const auto* main = part.GetMainLoop())
-            visit (*main);
-
-        for (const auto* loop = part.GetSecondaryLoops(); loop != nullptr; loop = loop->next)
-            visit (*loop);
-
-        for (const auto* loop = part.GetNonRhythmicalLoops(); loop != nullptr; loop = loop->next)
-            visit (*loop);
-    }
-
     void CheckPool() const
     {
         const auto* pool = DataMemory::GetInstance();
@@ -746,12 +731,12 @@ private:
         const auto& part = looper->GetCurrentPart();
         int recording = 0, unplanned = 0;
 
-        ForEachLoop (
-            [&] (const BaseLoop& loop)
-            {
-                recording += loop.IsRecording() ? 1 : 0;
-                unplanned += loop.IsRecording() && !loop.IsEndPlanned() ? 1 : 0;
-            });
+        ForEachLoop (part,
+                     [&] (const BaseLoop& loop)
+                     {
+                         recording += loop.IsRecording() ? 1 : 0;
+                         unplanned += loop.IsRecording() && !loop.IsEndPlanned() ? 1 : 0;
+                     });
 
         if (!looper->IsPlaying() && recording > 0)
             CheckFailed (std::to_string (recording) + " loops still record with the transport stopped");
