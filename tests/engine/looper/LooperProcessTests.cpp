@@ -512,7 +512,7 @@ TEST (LooperProcess, ResyncRightAfterThePunchOutRestartsThePart)
 
             for (const bool resync : { false, true })
             {
-                LooperHarness h (bs, 48000.0f, 300, 200);
+                LooperHarness h (bs);
                 // Long enough that the positions compared do not wrap.
                 RecordAndPunchOutMainLoop (h, std::max (6000, 16 * bs));
                 h.Run (gap);
