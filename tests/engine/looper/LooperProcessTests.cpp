@@ -528,3 +528,27 @@ TEST (LooperProcess, ResyncRightAfterThePunchOutRestartsThePart)
             EXPECT_LT (positions[1], positions[0]);
         }
 }
+
+TEST (LooperProcess, LengthCommandsRightAfterThePunchOutFindTheMainLoopFinished)
+{
+    // Doubling and the loop division need a finished main loop; in blocks shorter
+    // than its closing fade they used to be refused as if there were none.
+    for (const int bs : smallToLargeBlocks)
+        for (const int gap : { 0, 1, 4 })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << bs << ", " << gap << " blocks apart");
+            LooperHarness h (bs);
+            RecordAndPunchOutMainLoop (h);
+            h.Run (gap);
+            h.Command (L::CommandMultiplyDuration);
+            h.Command (L::CommandLoopDivision);
+            const auto before = h.texts.size();
+            h.Run (std::max (4, 200 / bs));
+
+            for (auto i = before; i < h.texts.size(); ++i)
+                EXPECT_TRUE (h.texts[i].empty()) << h.texts[i].front();
+
+            EXPECT_EQ (h.looper->GetCurrentPart().GetMultiplier(), 2u);
+            EXPECT_EQ (h.looper->GetLoopType(), 2);
+        }
+}
