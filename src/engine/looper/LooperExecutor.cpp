@@ -358,13 +358,11 @@ int32_t TornavelLooper::StartStop (const Command& command)
         return 0;
     }
 
+    // The main loop's recording ends first, and every other recording with it,
+    // also one started while the main loop still takes its last samples.
     const int32_t delay = ComputeDelay (command, (float) sampleRate);
-
-    if (currentPart->IsMainLoopRecording())
-        currentPart->StopMainLoopRecording ((uint32_t) delay);
-    else
-        StopEveryRecording (delay);
-
+    currentPart->StopMainLoopRecording ((uint32_t) delay);
+    StopEveryRecording (delay);
     WaitFor (delay);
     PushPending (PendingFadeOut);
     PushPending (PendingStopTransport);

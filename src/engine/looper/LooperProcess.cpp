@@ -118,6 +118,16 @@ bool TornavelLooper::RunPendingOperation (PendingOperation& operation, bool& sta
                 return false;
             }
 
+            // In blocks of a few samples a stopped recording can outlast the blocks
+            // counted for it (its closing fade, the main loop's padding); what the
+            // wait holds back must find it ended, as with larger blocks. Only a
+            // playing transport gives it the samples to end.
+            if (playing && currentPart->IsFinishingRecording())
+            {
+                stays = true;
+                return false;
+            }
+
             return true;
 
         case PendingStopTransport:

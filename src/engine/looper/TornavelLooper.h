@@ -312,6 +312,8 @@ private:
     int32_t HandOverRecording (int cursor, int deviceChannel, int32_t delay, bool stepForward, int newChannel);
     int32_t ComputeDelay (const Command& command, float rate) const;
     float GetBlockRate() const noexcept;
+    /** Holds the next commands back for the blocks that delay samples take, and
+        longer while a stopped recording still takes its last samples. */
     void WaitFor (int32_t delay);
     void StopEveryRecording (int32_t delay);
     void PlaceCursorAfterUndoRedo (int kind, bool step);

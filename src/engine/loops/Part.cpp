@@ -316,7 +316,8 @@ uint32_t Part::GetPartLength() const noexcept
     if (main == 0)
         return 0;
 
-    // Undo and redo change the multiplier unchecked; the part length still fits.
+    // Every change of the multiplier keeps this product within 32 bits; the
+    // limit here only guards that.
     const uint64_t most = UINT32_MAX / main;
     return (uint32_t) (main * (multiplier < most ? multiplier : most));
 }

@@ -138,8 +138,13 @@ void UndoHistory::Apply (const Entry& e, bool undo, MainLoop* mainLoop) noexcept
             if (owner == nullptr)
                 break;
 
+            // A full history drops entries, so an undo may have left the value
+            // unchanged: redo keeps the limit of the command it repeats.
             if (!undo)
-                owner->multiplier *= 2;
+            {
+                if (owner->GrowthFits ((uint64_t) owner->multiplier * 2))
+                    owner->multiplier *= 2;
+            }
             else if (owner->multiplier > 1 && owner->multiplier % 2 == 0)
                 owner->multiplier /= 2;
             break;
@@ -149,7 +154,10 @@ void UndoHistory::Apply (const Entry& e, bool undo, MainLoop* mainLoop) noexcept
                 break;
 
             if (!undo)
-                owner->multiplier += e.firstNumber;
+            {
+                if (owner->GrowthFits ((uint64_t) owner->multiplier + e.firstNumber))
+                    owner->multiplier += e.firstNumber;
+            }
             else if (owner->multiplier > e.firstNumber)
                 owner->multiplier -= e.firstNumber;
             break;

@@ -14,7 +14,11 @@ class NonRhythmicalLoop;
     secondary loop (1) or a non-rhythmical loop (2), doubling (3) and extending
     (4) the part length, and erasing a channel (5). Nothing is ever freed for
     undo's sake: loops are silenced by flags and stay in the part until it is
-    cleared, and length changes are arithmetic on the part's multiplier.
+    cleared, and length changes are arithmetic on the part's multiplier. Undo
+    leaves the multiplier unchanged where it cannot take the step back (an odd
+    value, or one not above the extension), and redo where the part could not
+    grow (past 64 main-loop lengths): with a full history dropping entries the
+    two need not mirror each other, and the multiplier stays within 1 to 64.
 
     512 entry records, of which 511 can be used: the record after the last entry
     in effect always has kind 0 and ends the redo range. Audio thread (Clear also

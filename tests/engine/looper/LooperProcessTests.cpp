@@ -1,6 +1,7 @@
 #include "engine/looper/LooperHarness.h"
 #include "engine/loops/MainLoop.h"
 #include "engine/loops/Part.h"
+#include "engine/loops/PartLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <functional>
 
 using namespace Work;
+using Work::Testing::ForEachLoop;
 using Work::Testing::LooperHarness;
 using L = TornavelLooper;
 
@@ -408,5 +410,145 @@ TEST (LooperProcess, StopWhileTheMainLoopRecordsWaitsForItsLastSamples)
                         ASSERT_TRUE (samples[i] >= 0.0f && samples[i] <= input) << "faded sample " << i;
                 }
             }
+        }
+}
+
+namespace
+{
+const int smallToLargeBlocks[] = { 1, 2, 7, 8, 12, 13, 16, 20, 32, 64, 256, 4096 };
+
+/** Starts the main loop, records about the given samples and punches out. */
+void RecordAndPunchOutMainLoop (LooperHarness& h, int samples = 1000)
+{
+    const int bs = h.bs;
+    h.PunchInOut (0);
+    h.Run (std::max (2, samples / bs));
+    h.PunchInOut (0);
+}
+
+std::vector<uint32_t> LoopLengths (const Part& part)
+{
+    std::vector<uint32_t> lengths;
+    ForEachLoop (part, [&] (const BaseLoop& loop) { lengths.push_back (loop.GetLength()); });
+    return lengths;
+}
+} // namespace
+
+TEST (LooperProcess, StopEndsEveryKindOfRecordingAtEveryBlockSize)
+{
+    // Each case starts a loop `gap` blocks after what comes before it and posts the
+    // stop `gap` blocks later. Blocks of a few samples let the commands meet the
+    // main loop's closing fade and padding, which outlast them.
+    struct Case
+    {
+        const char* name;
+        bool mainLoop;        // a main loop first
+        bool punchOutAtStart; // its punch-out just before the loop below starts
+        bool freeLoop;        // else a secondary loop
+    };
+
+    const Case cases[] = {
+        { "free loop as the main loop ends", true, true, true },
+        { "secondary loop as the main loop ends", true, true, false },
+        { "free loop after the main loop", true, false, true },
+        { "secondary loop after the main loop", true, false, false },
+        { "free loop in an empty part", false, false, true },
+    };
+
+    for (const auto& c : cases)
+        for (const int bs : smallToLargeBlocks)
+            for (const int gap : { 0, 1, 4 })
+            {
+                SCOPED_TRACE (testing::Message() << c.name << ", block " << bs << ", " << gap << " blocks apart");
+                LooperHarness h (bs);
+                h.settings.advanceCursorAfterRecording = true;
+
+                if (c.mainLoop)
+                {
+                    RecordAndPunchOutMainLoop (h);
+
+                    if (!c.punchOutAtStart)
+                        h.Run (std::max (2, 200 / bs));
+                }
+
+                h.Run (gap);
+
+                if (c.freeLoop)
+                    h.Command (L::CommandNonRhythmicalLoops);
+
+                h.PunchInOut (0);
+                h.Run (gap);
+                h.StartStop();
+                h.Run();
+
+                for (int i = 0; i < 200000 && h.looper->IsPlaying(); ++i)
+                    h.Run();
+
+                ASSERT_FALSE (h.looper->IsPlaying());
+                const auto& part = h.looper->GetCurrentPart();
+                EXPECT_TRUE (c.freeLoop ? part.GetNonRhythmicalLoops() != nullptr : part.GetSecondaryLoops() != nullptr)
+                    << "the loop was started";
+                EXPECT_EQ (part.GetRecordingTable().GetCount(), 0);
+                ForEachLoop (part, [] (const BaseLoop& loop) { EXPECT_FALSE (loop.IsRecording()); });
+
+                // Nothing records on while the transport stands.
+                const auto lengths = LoopLengths (part);
+                h.Run (std::max (4, 400 / bs));
+                EXPECT_EQ (LoopLengths (part), lengths);
+                EXPECT_EQ (part.GetMainLoopLength() % 12, 0u);
+            }
+}
+
+TEST (LooperProcess, ResyncRightAfterThePunchOutRestartsThePart)
+{
+    // The resync must wait for the main loop's last samples; in blocks shorter than
+    // its closing fade it used to run while the loop still set the position, and
+    // was lost.
+    for (const int bs : smallToLargeBlocks)
+        for (const int gap : { 0, 1, 4 })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << bs << ", " << gap << " blocks apart");
+            uint32_t positions[2] {};
+
+            for (const bool resync : { false, true })
+            {
+                LooperHarness h (bs);
+                // Long enough that the positions compared do not wrap.
+                RecordAndPunchOutMainLoop (h, std::max (6000, 16 * bs));
+                h.Run (gap);
+
+                if (resync)
+                    h.Command (L::CommandPlayResync);
+
+                h.Run (std::max (8, 1000 / bs));
+                ASSERT_TRUE (h.looper->GetCurrentPart().HasMainLoopFinished());
+                positions[resync ? 1 : 0] = h.looper->GetCurrentPart().GetPosition();
+            }
+
+            EXPECT_LT (positions[1], positions[0]);
+        }
+}
+
+TEST (LooperProcess, LengthCommandsRightAfterThePunchOutFindTheMainLoopFinished)
+{
+    // Doubling and the loop division need a finished main loop; in blocks shorter
+    // than its closing fade they used to be refused as if there were none.
+    for (const int bs : smallToLargeBlocks)
+        for (const int gap : { 0, 1, 4 })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << bs << ", " << gap << " blocks apart");
+            LooperHarness h (bs);
+            RecordAndPunchOutMainLoop (h);
+            h.Run (gap);
+            h.Command (L::CommandMultiplyDuration);
+            h.Command (L::CommandLoopDivision);
+            const auto before = h.texts.size();
+            h.Run (std::max (4, 200 / bs));
+
+            for (auto i = before; i < h.texts.size(); ++i)
+                EXPECT_TRUE (h.texts[i].empty()) << h.texts[i].front();
+
+            EXPECT_EQ (h.looper->GetCurrentPart().GetMultiplier(), 2u);
+            EXPECT_EQ (h.looper->GetLoopType(), 2);
         }
 }

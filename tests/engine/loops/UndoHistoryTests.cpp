@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Work;
@@ -107,6 +108,74 @@ TEST (UndoHistory, HoldsAtMost511Entries)
 
     EXPECT_FALSE (history.CanRedo());
     EXPECT_EQ (history.Redo (nullptr), 0u);
+}
+
+TEST (UndoHistory, AFullHistoryKeepsTheMultiplierWithin1To64)
+{
+    // A full history drops entries, so an undo can leave the multiplier as it is
+    // (an odd value does not halve) and the redo that follows must not take it
+    // past 64. Steps: L records a secondary loop, D doubles, E extends, U undoes,
+    // R redoes; the history is first filled up with loops.
+    struct Case
+    {
+        const char* name;
+        uint32_t loops;
+        const char* steps;
+        uint32_t multiplier;
+    };
+
+    const Case cases[] = {
+        // 511 entries at 32; the extension to 33 is dropped, the doubling's undo
+        // leaves 33 and its redo used to give 66.
+        { "redo of a doubling", 506, "DDDDDEUR", 33 },
+        // 511 entries at 12; dropped growth to 50, then a loop and an extension by
+        // 25 take the place of undone entries; after undoing to an odd 25, the two
+        // redos used to give 50 and 75.
+        { "redo of an extension", 507, "DEDDDDEEULUEUURR", 50 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedDataPool scope;
+        PartRig rig (64);
+        rig.RecordMainLoop (120);
+
+        for (uint32_t i = 0; i < c.loops; ++i)
+            RecordSecondary (rig, 1);
+
+        uint32_t lowest = Part::maxMultiplier, highest = 1;
+
+        for (const char* step = c.steps; *step != 0; ++step)
+        {
+            switch (*step)
+            {
+                case 'L':
+                    RecordSecondary (rig, 1);
+                    break;
+                case 'D':
+                    rig.part.DoubleLength();
+                    break;
+                case 'E':
+                    rig.part.ExtendLength();
+                    break;
+                case 'U':
+                    rig.part.Undo();
+                    break;
+                default:
+                    rig.part.Redo();
+                    break;
+            }
+
+            lowest = std::min (lowest, rig.part.GetMultiplier());
+            highest = std::max (highest, rig.part.GetMultiplier());
+        }
+
+        EXPECT_GE (lowest, 1u);
+        EXPECT_LE (highest, Part::maxMultiplier);
+        EXPECT_EQ (rig.part.GetHistory().GetCount(), 511u);
+        EXPECT_EQ (rig.part.GetMultiplier(), c.multiplier);
+    }
 }
 
 TEST (UndoHistory, UndoSetsTheStepAndAZeroStepExtensionKeepsRedo)

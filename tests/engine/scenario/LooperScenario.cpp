@@ -1,4 +1,5 @@
 #include "engine/scenario/LooperScenario.h"
+#include "engine/loops/PartLoops.h"
 #include "engine/scenario/ScenarioMeters.h"
 
 #include "engine/audio/AudioCallbackThread.h"
@@ -221,6 +222,23 @@ public:
             ReservePool (ReadInt (words, 64, 1 << 20));
         else if (keyword == "check")
             checking = true;
+        else if (keyword == "repeat")
+        {
+            const int times = ReadInt (words, 1, 100000);
+            std::string rest;
+            std::getline (words, rest);
+
+            for (int i = 0; i < times; ++i)
+            {
+                std::istringstream statement (rest);
+                std::string repeated;
+
+                if (!(statement >> repeated))
+                    Fail ("repeat needs a statement");
+
+                Statement (statement, repeated);
+            }
+        }
         else if (keyword == "ui-reset")
             uiReset = ReadInt (words, 0, 1) != 0;
         else if (keyword == "record")
@@ -487,7 +505,11 @@ private:
             mixRecorder->Write (mix, blockSize);
 
         if (checking)
+        {
             CheckOutputs (mix);
+            CheckRecordings();
+            CheckPosition();
+        }
 
         snapshotFresh = snapshotFresh || blockSize > 0;
         Report();
@@ -650,22 +672,6 @@ private:
                 CheckFailed ("mix output " + std::to_string (c) + " is not finite in block " + std::to_string (block));
     }
 
-    /** Calls visit on every loop of the current Part. */
-    template <typename Visit>
-    void ForEachLoop (Visit&& visit) const
-    {
-        const auto& part = looper->GetCurrentPart();
-
-        if (const auto* main = part.GetMainLoop())
-            visit (*main);
-
-        for (const auto* loop = part.GetSecondaryLoops(); loop != nullptr; loop = loop->next)
-            visit (*loop);
-
-        for (const auto* loop = part.GetNonRhythmicalLoops(); loop != nullptr; loop = loop->next)
-            visit (*loop);
-    }
-
     void CheckPool() const
     {
         const auto* pool = DataMemory::GetInstance();
@@ -687,12 +693,12 @@ private:
         const auto& part = looper->GetCurrentPart();
         int recording = 0, unplanned = 0;
 
-        ForEachLoop (
-            [&] (const BaseLoop& loop)
-            {
-                recording += loop.IsRecording() ? 1 : 0;
-                unplanned += loop.IsRecording() && !loop.IsEndPlanned() ? 1 : 0;
-            });
+        ForEachLoop (part,
+                     [&] (const BaseLoop& loop)
+                     {
+                         recording += loop.IsRecording() ? 1 : 0;
+                         unplanned += loop.IsRecording() && !loop.IsEndPlanned() ? 1 : 0;
+                     });
 
         if (!looper->IsPlaying() && recording > 0)
             CheckFailed (std::to_string (recording) + " loops still record with the transport stopped");
@@ -773,7 +779,7 @@ private:
                              std::to_string (lastSnapshot.words[word]) + ", the state says " + std::to_string (value));
     }
 
-    /** The invariants that hold at every dump. */
+    /** What a dump checks beyond every block's checks. */
     void Check() const
     {
         CheckPool();

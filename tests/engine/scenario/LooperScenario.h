@@ -19,6 +19,7 @@ namespace Work::Testing
         meters on                                 the program's 12 level meters, fed every block
         check                                     from here on, check the invariants
         ui-reset 0|1                              reset after 2002 as the interface does
+        repeat N STATEMENT                        the statement N times (1 to 100000)
 
     Block B is the B-th block processed, counted from 0. The clock counts the samples
     run since the last rate change: with one block size and rate, block B's time is
@@ -26,9 +27,12 @@ namespace Work::Testing
     current block: the one the next run processes. Posts count as audio-thread posts.
     A device with fewer inputs or outputs than the program's gives silence on the others.
 
-    With check on, every block's loop channels and mix must be finite, and every dump
-    also checks the pool figures, the recordings (none once the transport stopped),
-    the play position and the last snapshot against the looper's state.
+    With check on, after every block the loop channels and mix must be finite, no
+    loop may record with the transport stopped, the recording table must list
+    every recording whose end is not planned, and the multiplier and the play
+    position must be in range; every dump checks these again (the state may have
+    changed since the last block) and also the pool figures and the last snapshot
+    against the looper's state.
 
     Output lines: {"block":B,"notify":CODE,"v1":X,"v2":Y}, {"block":B,"text":"..."} and
     {"block":B,"state":{...}}; once the meters are on, each state line is followed by

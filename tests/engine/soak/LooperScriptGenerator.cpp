@@ -59,7 +59,9 @@ const std::vector<Poster>& Posters()
 class Generator
 {
 public:
-    Generator (uint64_t seed, uint64_t index) : random (seed ^ (index * 0x9E3779B97F4A7C15ull) ^ 0x5851F42D4C957F2Dull)
+    Generator (uint64_t seed, uint64_t index, SoakProfile soakProfile) :
+        random (seed ^ (index * 0x9E3779B97F4A7C15ull) ^ 0x5851F42D4C957F2Dull),
+        small (soakProfile == SoakProfile::smallBlocks)
     {
     }
 
@@ -98,13 +100,22 @@ private:
 
     int BlockSize()
     {
+        if (small)
+            return Int (1, 32);
+
         if (Chance (0.5))
             return Pick<int> ({ 1, 2, 7, 8, 12, 16, 17, 18, 20, 32, 64, 100, 128, 256, 441, 512, 1024, 2048, 4096 });
 
         return Int (1, 4096);
     }
 
-    int Latency() { return Chance (0.9) ? Int (0, 600) : Int (0, 20000); }
+    int Latency()
+    {
+        if (small)
+            return Chance (0.9) ? Int (0, 64) : Int (0, 600);
+
+        return Chance (0.9) ? Int (0, 600) : Int (0, 20000);
+    }
 
     void Header()
     {
@@ -118,7 +129,7 @@ private:
             Line ("latency " + std::to_string (Latency()) + " " + std::to_string (Latency()));
 
         // Small pools run out of memory while recording.
-        if (Chance (0.25))
+        if (small || Chance (0.25))
             Line ("pool " + std::to_string (Int (64, 4096)));
 
         Line ("check");
@@ -184,6 +195,9 @@ private:
 
     int EventOffset()
     {
+        if (small)
+            return Chance (0.9) ? Int (-2, 2) : Int (-50, 50);
+
         if (Chance (0.8))
             return Int (-50, 50);
 
@@ -245,33 +259,54 @@ private:
         samples += n * block;
     }
 
+    int RunLength()
+    {
+        // Small blocks: mostly one to four blocks between posts, now and then a run
+        // long enough to record a loop of some length.
+        if (small)
+            return Chance (0.85) ? Int (1, 4) : Int (20, 3000);
+
+        return Chance (0.7) ? Int (1, 20) : Chance (0.67) ? Int (20, 200) : Int (200, 3000);
+    }
+
+    /** Where a roll of 0 to 99 stops choosing each kind of step; the rest adds an input. */
+    struct StepChances
+    {
+        int post, run, dump, setting, block, device, reset;
+    };
+
     void Step()
     {
+        // Small blocks: more posts, so that commands come close together.
+        static constexpr StepChances standardSteps { 50, 75, 87, 91, 95, 97, 98 };
+        static constexpr StepChances smallSteps { 65, 85, 90, 93, 96, 98, 99 };
+        const auto& upTo = small ? smallSteps : standardSteps;
         const int roll = Int (0, 99);
 
-        if (roll < 50)
+        if (roll < upTo.post)
             Post();
-        else if (roll < 75)
-            Run (Chance (0.7) ? Int (1, 20) : Chance (0.67) ? Int (20, 200) : Int (200, 3000));
-        else if (roll < 87)
+        else if (roll < upTo.run)
+            Run (RunLength());
+        else if (roll < upTo.dump)
             Line ("dump");
-        else if (roll < 91)
+        else if (roll < upTo.setting)
             Setting();
-        else if (roll < 95)
+        else if (roll < upTo.block)
         {
-            block = Chance (0.1) ? 0 : BlockSize();
+            block = !small && Chance (0.1) ? 0 : BlockSize();
             Line ("block " + std::to_string (block));
         }
-        else if (roll < 97)
+        else if (roll < upTo.device)
             Line ("device " + std::to_string (Rate()) + " " + std::to_string (Int (0, 4)) + " " +
                   std::to_string (Int (0, 4)) + " " + std::to_string (Latency()) + " " + std::to_string (Latency()));
-        else if (roll < 98)
+        else if (roll < upTo.reset)
             Line ("reset");
         else
             Input (Int (0, inputCount - 1));
     }
 
     std::mt19937_64 random;
+    const bool small;
     std::ostringstream text;
     GeneratedScript script;
     int block = 256;
@@ -279,5 +314,20 @@ private:
 };
 } // namespace
 
-GeneratedScript GenerateLooperScript (uint64_t seed, uint64_t index) { return Generator (seed, index).Generate(); }
+GeneratedScript GenerateLooperScript (uint64_t seed, uint64_t index, SoakProfile profile)
+{
+    return Generator (seed, index, profile).Generate();
+}
+
+bool ParseSoakProfile (const std::string& name, SoakProfile& profile)
+{
+    if (name == "standard")
+        profile = SoakProfile::standard;
+    else if (name == "small-blocks")
+        profile = SoakProfile::smallBlocks;
+    else
+        return false;
+
+    return true;
+}
 } // namespace Work::Testing

@@ -1,8 +1,10 @@
-// looper-soak [--seed N] [--scripts N] [--seconds S] [--dir DIR]: runs random
-// scenario scripts with the checks on until a budget is spent. The script being run
-// is kept in DIR/looper-soak-current.txt (a crash leaves it there); a failed check
-// copies it to DIR/looper-soak-failure-SEED-INDEX.txt and ends with status 1.
-// looper-soak --seed N --print INDEX prints script INDEX of that seed instead.
+// looper-soak [--profile P] [--seed N] [--scripts N] [--seconds S] [--dir DIR]: runs
+// random scenario scripts of profile P (standard or small-blocks) with the checks on
+// until a budget is spent. The script being run is kept in DIR/looper-soak-current.txt
+// (a crash leaves it there); a failed check copies it to
+// DIR/looper-soak-failure-SEED-INDEX.txt (-PROFILE-SEED-INDEX for small-blocks) and
+// ends with status 1. looper-soak [--profile P] --seed N --print INDEX prints script
+// INDEX of that seed instead.
 
 #include "engine/scenario/LooperScenario.h"
 #include "engine/soak/LooperScriptGenerator.h"
@@ -29,7 +31,8 @@ protected:
 
 int Usage()
 {
-    std::cerr << "usage: looper-soak [--seed N] [--scripts N] [--seconds S] [--dir DIR] | [--seed N] --print INDEX\n";
+    std::cerr << "usage: looper-soak [--profile standard|small-blocks] [--seed N] [--scripts N] [--seconds S] "
+                 "[--dir DIR] | [--profile P] [--seed N] --print INDEX\n";
     return 2;
 }
 
@@ -46,6 +49,8 @@ int main (int argc, char** argv)
     uint64_t maxScripts = UINT64_MAX;
     double seconds = 60.0;
     std::filesystem::path dir = ".";
+    auto profile = Work::Testing::SoakProfile::standard;
+    std::string profileName = "standard";
 
     for (int i = 1; i < argc; ++i)
     {
@@ -56,7 +61,14 @@ int main (int argc, char** argv)
 
         const char* value = argv[++i];
 
-        if (option == "--seed")
+        if (option == "--profile")
+        {
+            profileName = value;
+
+            if (!Work::Testing::ParseSoakProfile (profileName, profile))
+                return Usage();
+        }
+        else if (option == "--seed")
             seed = std::strtoull (value, nullptr, 10);
         else if (option == "--scripts")
             maxScripts = std::strtoull (value, nullptr, 10);
@@ -66,7 +78,7 @@ int main (int argc, char** argv)
             dir = value;
         else if (option == "--print")
         {
-            std::cout << Work::Testing::GenerateLooperScript (seed, std::strtoull (value, nullptr, 10)).text;
+            std::cout << Work::Testing::GenerateLooperScript (seed, std::strtoull (value, nullptr, 10), profile).text;
             return 0;
         }
         else
@@ -75,7 +87,8 @@ int main (int argc, char** argv)
 
     std::filesystem::create_directories (dir);
     const auto current = dir / "looper-soak-current.txt";
-    std::cout << "looper-soak: seed " << seed << std::endl;
+    const std::string named = profile == Work::Testing::SoakProfile::standard ? "" : profileName + "-";
+    std::cout << "looper-soak: " << profileName << " profile, seed " << seed << std::endl;
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(); };
@@ -86,7 +99,7 @@ int main (int argc, char** argv)
 
     for (; scripts < maxScripts && elapsed() < seconds; ++scripts)
     {
-        const auto script = Work::Testing::GenerateLooperScript (seed, scripts);
+        const auto script = Work::Testing::GenerateLooperScript (seed, scripts, profile);
         Write (current, script.text);
 
         std::istringstream in (script.text);
@@ -94,8 +107,8 @@ int main (int argc, char** argv)
 
         if (Work::Testing::RunLooperScenario (in, discarded, errors) != 0)
         {
-            const auto saved =
-                dir / ("looper-soak-failure-" + std::to_string (seed) + "-" + std::to_string (scripts) + ".txt");
+            const auto saved = dir / ("looper-soak-failure-" + named + std::to_string (seed) + "-" +
+                                      std::to_string (scripts) + ".txt");
             Write (saved, script.text);
             std::cout << "looper-soak: FAILED script " << scripts << " of seed " << seed << ": " << errors.str()
                       << "looper-soak: the script is in " << saved.string() << std::endl;

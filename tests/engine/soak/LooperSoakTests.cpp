@@ -7,6 +7,7 @@
 
 using Work::Testing::GenerateLooperScript;
 using Work::Testing::RunLooperScenario;
+using Work::Testing::SoakProfile;
 
 namespace
 {
@@ -29,15 +30,47 @@ TEST (LooperSoak, ScriptsFollowFromSeedAndIndex)
 
 TEST (LooperSoak, GeneratedScriptsAreValidAndPassTheChecks)
 {
-    for (uint64_t index = 0; index < 4; ++index)
-    {
-        const auto script = GenerateLooperScript (20261213, index);
-        EXPECT_GT (script.posts, 0);
-        EXPECT_GT (script.blocks, 0);
+    for (const auto profile : { SoakProfile::standard, SoakProfile::smallBlocks })
+        for (uint64_t index = 0; index < 4; ++index)
+        {
+            const auto script = GenerateLooperScript (20261213, index, profile);
+            EXPECT_GT (script.posts, 0);
+            EXPECT_GT (script.blocks, 0);
 
-        std::string errors;
-        EXPECT_EQ (RunScript (script.text, errors), 0) << "script " << index << ": " << errors;
+            std::string errors;
+            EXPECT_EQ (RunScript (script.text, errors), 0) << "script " << index << ": " << errors;
+        }
+}
+
+TEST (LooperSoak, TheSmallBlockProfileKeepsBlocksSmallAndPoolsReserved)
+{
+    for (uint64_t index = 0; index < 50; ++index)
+    {
+        const auto script = GenerateLooperScript (424242, index, SoakProfile::smallBlocks);
+        std::istringstream lines (script.text);
+        std::string line;
+        int pools = 0;
+
+        while (std::getline (lines, line))
+        {
+            std::istringstream words (line);
+            std::string keyword;
+            int value = 0;
+            words >> keyword >> value;
+
+            if (keyword == "block")
+                EXPECT_TRUE (value >= 1 && value <= 32) << line;
+            else if (keyword == "pool")
+                ++pools;
+        }
+
+        EXPECT_EQ (pools, 1) << "script " << index;
     }
+
+    SoakProfile profile = SoakProfile::standard;
+    EXPECT_TRUE (Work::Testing::ParseSoakProfile ("small-blocks", profile));
+    EXPECT_EQ (profile, SoakProfile::smallBlocks);
+    EXPECT_FALSE (Work::Testing::ParseSoakProfile ("tiny", profile));
 }
 
 TEST (LooperSoak, ChecksReportBrokenInvariants)
