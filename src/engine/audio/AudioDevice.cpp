@@ -77,9 +77,7 @@ juce::String AudioDevice::Open (int numInputs, int numOutputs, uint32_t maxBlock
 {
     Prepare (numInputs, numOutputs, maxBlockSize);
     const auto savedState = ReadSavedState();
-    const auto error = deviceManager.initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure);
-    EnableMidiInputs();
-    return error;
+    return Initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure);
 }
 
 void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
@@ -92,7 +90,13 @@ void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
 juce::String AudioDevice::OpenState (const juce::XmlElement* state)
 {
     deviceManager.closeAudioDevice();
-    const auto error = deviceManager.initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false);
+    return Initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false);
+}
+
+juce::String AudioDevice::Initialise (int numInputs, int numOutputs, const juce::XmlElement* state,
+                                      bool selectDefaultOnFailure)
+{
+    const auto error = deviceManager.initialise (numInputs, numOutputs, state, selectDefaultOnFailure);
     EnableMidiInputs();
     return error;
 }

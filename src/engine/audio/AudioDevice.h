@@ -131,6 +131,7 @@ public:
     int GetLastInputCount() const noexcept { return lastInputCount.load (std::memory_order_relaxed); }
 
 private:
+    juce::String Initialise (int numInputs, int numOutputs, const juce::XmlElement* state, bool selectDefaultOnFailure);
     void SetMidiInputsEnabled (bool enabled);
     void DiscardQueuedCommands();
 

@@ -2,6 +2,7 @@
 
 #include "ui/app/ContentParts.h"
 #include "ui/app/GuiSingletons.h"
+#include "ui/app/KeepMinimumSize.h"
 #include "ui/look/LogoImage.h"
 #include "ui/app/MainContentComponent.h"
 #include "ui/app/MainSettings.h"
@@ -295,17 +296,7 @@ void MainAppWindow::closeButtonPressed()
 void MainAppWindow::resized()
 {
     juce::DocumentWindow::resized();
-
-    // The corner resizer and a window manager keep to the constrainer; a resize from
-    // outside without a window manager does not, and is undone here.
-    const auto* limits = getConstrainer();
-
-    if (enforcingLimits || limits == nullptr ||
-        (getWidth() >= limits->getMinimumWidth() && getHeight() >= limits->getMinimumHeight()))
-        return;
-
-    const juce::ScopedValueSetter<bool> guard (enforcingLimits, true);
-    setBoundsConstrained (getBounds());
+    KeepMinimumSize (*this, enforcingLimits);
 }
 
 void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -1,5 +1,7 @@
 #include "ui/app/OptionsDialogWindow.h"
 
+#include "ui/app/KeepMinimumSize.h"
+
 namespace Work
 {
 OptionsDialogWindow::Constrainer::Constrainer (juce::ResizableWindow& windowToConstrain, OptionsComponent& content) :
@@ -47,15 +49,10 @@ void OptionsDialogWindow::resized()
 {
     juce::DialogWindow::resized();
 
-    // The corner resizer and a window manager keep to the constrainer; a resize from
-    // outside without a window manager does not, and is undone here.
     if (enforcing || getContentComponent() == nullptr)
         return;
 
-    const juce::ScopedValueSetter<bool> guard (enforcing, true);
     constrainer.UpdateMinimum();
-
-    if (getWidth() < constrainer.getMinimumWidth() || getHeight() < constrainer.getMinimumHeight())
-        setBoundsConstrained (getBounds());
+    KeepMinimumSize (*this, enforcing);
 }
 } // namespace Work
