@@ -39,8 +39,7 @@ std::unique_ptr<juce::XmlElement> CreateDeviceState (const juce::AudioDeviceMana
 
 juce::String AudioDevice::GetDeviceStateKey() { return deviceStateKey.ToString(); }
 
-AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) :
-    userSettings (userSettingsToUse)
+AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) : userSettings (userSettingsToUse)
 {
     AttachToDeviceManager();
 }
