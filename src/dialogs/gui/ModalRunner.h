@@ -10,10 +10,10 @@ namespace Work
     dialog window and pop-up menu; tests install a scripted runner instead, which
     acts on the content and returns. Message thread only.
 */
-class MidiModalRunner
+class ModalRunner
 {
 public:
-    virtual ~MidiModalRunner() = default;
+    virtual ~ModalRunner() = default;
 
     /** Shows content (not owned) in a modal dialog with the given title and
         background, centred on centreAround, closed by Escape, neither resizable nor
@@ -26,7 +26,7 @@ public:
     virtual int ShowMenu (juce::PopupMenu& menu) = 0;
 
     /** Replaces the runner; null restores the framework's one. */
-    static void SetInstance (MidiModalRunner* runner) noexcept;
-    static MidiModalRunner& GetInstance();
+    static void SetInstance (ModalRunner* runner) noexcept;
+    static ModalRunner& GetInstance();
 };
 } // namespace Work

@@ -1,6 +1,6 @@
-#include "midi/gui/JuceDialogs.h"
+#include "dialogs/gui/JuceDialogs.h"
 
-#include "midi/gui/KeyboardHome.h"
+#include "dialogs/gui/KeyboardHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
