@@ -5,10 +5,10 @@
 namespace Work
 {
 /**
-    Runs the modal parts of the MIDI windows: the dialogs (filter editor, add entry)
-    and the filter editor's remove menu. By default they are the framework's modal
-    dialog window and pop-up menu; tests install a scripted runner instead, which
-    acts on the content and returns. Message thread only.
+    Runs a window's modal parts: a dialog around a component and a pop-up menu (the
+    MIDI windows' filter editor, add entry and remove menu). By default they are the
+    framework's modal dialog window and pop-up menu; tests install a scripted runner
+    instead, which acts on the content and returns. Message thread only.
 */
 class ModalRunner
 {
