@@ -28,6 +28,12 @@ struct Outcome
     }
 };
 
+void PrintTo (const Outcome& o, std::ostream* os)
+{
+    *os << "codes " << testing::PrintToString (o.codes) << ", texts " << testing::PrintToString (o.texts)
+        << ", snapshot " << testing::PrintToString (o.snapshot);
+}
+
 Outcome RunOneBlock (LooperHarness& harness)
 {
     harness.Run (2);
