@@ -139,8 +139,8 @@ TEST_F (TransportButtonsTests, EveryPressPostsItsLooperCommand)
             pressed = RunOneBlock (*harness);
         }
 
-        EXPECT_FALSE (direct == nothing);
-        EXPECT_TRUE (pressed == direct);
+        EXPECT_NE (direct, nothing);
+        EXPECT_EQ (pressed, direct);
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F (TransportButtonsTests, UndoPostsUndoForAnyKindOfRequest)
             const ScopedAudioCallbackThread audioThread;
             button.Execute (kind, 1000);
         }
-        EXPECT_TRUE (RunOneBlock (*harness) == direct);
+        EXPECT_EQ (RunOneBlock (*harness), direct);
     }
 }
 
