@@ -6,7 +6,7 @@
 // real-time budget.
 
 #include "engine/audio/AudioCallbackThread.h"
-#include "engine/audio/EngineRig.h"
+#include "engine/rig/EngineRig.h"
 #include "engine/audio/LevelMeterState.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"

@@ -1,7 +1,7 @@
 #include "midi/MidiGuiListener.h"
 
 #include "core/NowMs.h"
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "midi/MidiTexts.h"
 
 namespace Work::MidiCommands

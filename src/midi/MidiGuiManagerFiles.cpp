@@ -1,6 +1,6 @@
 #include "core/SafeXml.h"
+#include "dialogs/Dialogs.h"
 #include "midi/AssociationsXml.h"
-#include "midi/Dialogs.h"
 #include "midi/MidiGuiManager.h"
 #include "midi/MidiTexts.h"
 

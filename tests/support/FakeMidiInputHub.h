@@ -3,6 +3,7 @@
 #include "midi/MidiInputHub.h"
 
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 namespace Work::Testing
@@ -26,6 +27,11 @@ public:
         bool operator== (const Call& other) const
         {
             return added == other.added && identifier == other.identifier && callback == other.callback;
+        }
+
+        friend void PrintTo (const Call& c, std::ostream* os)
+        {
+            *os << (c.added ? "add " : "remove ") << c.identifier << " " << c.callback;
         }
     };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 #include <deque>
 #include <functional>

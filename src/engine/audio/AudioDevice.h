@@ -58,7 +58,7 @@ public:
     /** The user-settings key of the saved device state. */
     static juce::String GetDeviceStateKey();
 
-    /** Either pointer may be null: the device state is then neither read nor saved. */
+    /** userSettings may be null: the device state is then neither read nor saved. */
     explicit AudioDevice (juce::PropertySet* userSettings);
     ~AudioDevice() override;
 

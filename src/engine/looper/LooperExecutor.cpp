@@ -358,11 +358,16 @@ int32_t TornavelLooper::StartStop (const Command& command)
         return 0;
     }
 
-    // The main loop's recording ends first, and every other recording with it,
-    // also one started while the main loop still takes its last samples.
+    // A recording main loop is the only recording: while it records, a punch-in
+    // stops it or is refused and the loop type cannot change, and once its end is
+    // planned the wait holds every later command until it has ended.
     const int32_t delay = ComputeDelay (command, (float) sampleRate);
-    currentPart->StopMainLoopRecording ((uint32_t) delay);
-    StopEveryRecording (delay);
+
+    if (currentPart->IsMainLoopRecording())
+        currentPart->StopMainLoopRecording ((uint32_t) delay);
+    else
+        StopEveryRecording (delay);
+
     WaitFor (delay);
     PushPending (PendingFadeOut);
     PushPending (PendingStopTransport);

@@ -1,9 +1,9 @@
 #include "midi/gui/MidiFilterComponent.h"
 
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/gui/ModalRunner.h"
 #include "midi/MidiKey.h"
 #include "midi/gui/AddMidiFilterComponent.h"
-#include "midi/gui/MidiModalRunner.h"
 #include "midi/gui/MidiWindowTexts.h"
 
 namespace Work
@@ -79,7 +79,7 @@ void MidiFilterComponent::HandleCellClick (int row, const juce::ModifierKeys& mo
     menu.addItem (1,
                   MidiWindowTexts::RemoveFilterOpening() + GetRowText (row) + MidiWindowTexts::RemoveFilterClosing());
 
-    if (MidiModalRunner::GetInstance().ShowMenu (menu) == 1)
+    if (ModalRunner::GetInstance().ShowMenu (menu) == 1)
     {
         list.removeAllInstancesOf (key);
         table->updateContent();
@@ -97,7 +97,7 @@ void MidiFilterComponent::buttonClicked (juce::Button* button)
 void MidiFilterComponent::AddEntry()
 {
     AddMidiFilterComponent adder (colours);
-    MidiModalRunner::GetInstance().RunDialog (adder, MidiWindowTexts::AddFilterTitle(), colours.windowBackground, this);
+    ModalRunner::GetInstance().RunDialog (adder, MidiWindowTexts::AddFilterTitle(), colours.windowBackground, this);
 
     const auto key = (int) adder.GetChosenKey();
 

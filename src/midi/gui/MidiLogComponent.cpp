@@ -1,9 +1,9 @@
 #include "midi/gui/MidiLogComponent.h"
 
 #include "core/NowMs.h"
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/gui/ModalRunner.h"
 #include "midi/gui/MidiFilterComponent.h"
-#include "midi/gui/MidiModalRunner.h"
 #include "midi/gui/MidiWindowTexts.h"
 
 #include <cstdio>
@@ -279,8 +279,7 @@ void MidiLogComponent::EditFilterList()
     CallbackDisabler::ScopedDisable holdCapture (capture);
 
     MidiFilterComponent editor (capture.GetFilterList(), colours);
-    MidiModalRunner::GetInstance().RunDialog (editor, MidiWindowTexts::FilterDialogTitle(), colours.windowBackground,
-                                              this);
+    ModalRunner::GetInstance().RunDialog (editor, MidiWindowTexts::FilterDialogTitle(), colours.windowBackground, this);
 
     capture.SetFilterList (editor.GetList());
     UpdateFilterButtonColour();

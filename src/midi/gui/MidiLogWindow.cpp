@@ -1,6 +1,6 @@
 #include "midi/gui/MidiLogWindow.h"
 
-#include "midi/gui/KeyboardHome.h"
+#include "dialogs/gui/KeyboardHome.h"
 
 namespace Work
 {

@@ -12,7 +12,7 @@
 #include "engine/audio/EngineStatics.h"
 #include "engine/looper/LooperGuiSide.h"
 #include "engine/looper/TornavelLooper.h"
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace Work
 {

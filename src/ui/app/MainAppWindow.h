@@ -4,7 +4,7 @@
 #include "engine/audio/AudioHostView.h"
 #include "engine/audio/MainAudio.h"
 #include "midi/MidiGuiManager.h"
-#include "midi/gui/JuceDialogs.h"
+#include "midi/gui/PopupMenuMidiGuiHooks.h"
 #include "ui/app/SettingsFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

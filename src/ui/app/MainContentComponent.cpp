@@ -9,8 +9,8 @@
 #include "ui/look/UiColours.h"
 #include "core/ScrambledText.h"
 #include "engine/looper/TornavelLooper.h"
-#include "midi/Dialogs.h"
-#include "midi/gui/KeyboardHome.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/gui/KeyboardHome.h"
 #include "midi/gui/MidiWindowTexts.h"
 
 namespace Work

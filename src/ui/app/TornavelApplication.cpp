@@ -2,7 +2,7 @@
 
 #include "ui/app/MainAppWindow.h"
 #include "core/ScrambledText.h"
-#include "midi/gui/JuceDialogs.h"
+#include "dialogs/gui/JuceDialogs.h"
 #include "ui/app/SingleInstance.h"
 
 namespace Work

@@ -7,7 +7,7 @@
 #include "engine/looper/TornavelLooper.h"
 #include "midi/MidiGuiManager.h"
 #include "midi/MidiInputCallbackManager.h"
-#include "midi/gui/KeyboardHome.h"
+#include "dialogs/gui/KeyboardHome.h"
 #include "ui/look/ColourScheme.h"
 #include "ui/widgets/FadeLabelComponent.h"
 #include "ui/strips/InputChannelsComponent.h"

@@ -3,7 +3,7 @@
 #include "ui/look/DrawShape.h"
 #include "ui/look/UiColours.h"
 #include "core/ScrambledText.h"
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace Work
 {

@@ -1,7 +1,7 @@
 #include "ui/widgets/MidiSlider.h"
 
 #include "core/ScrambledText.h"
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 #include <utility>
 

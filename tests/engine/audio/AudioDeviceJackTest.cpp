@@ -6,7 +6,7 @@
 
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/EngineRig.h"
+#include "engine/rig/EngineRig.h"
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
 #include "engine/looper/TornavelLooper.h"

@@ -522,6 +522,12 @@ struct AwayCase
     bool rebuilt;       ///< the content (and so the looper) is built again meanwhile
 };
 
+void PrintTo (const AwayCase& c, std::ostream* os)
+{
+    *os << std::boolalpha << c.name << " (noticed at once " << c.noticedAtOnce << ", lost " << c.lost << ", rebuilt "
+        << c.rebuilt << ")";
+}
+
 const AwayCase awayCases[] = {
     { "stopReported", Away::stopReported, true, true, false },
     { "errorReported", Away::errorReported, true, true, false },
@@ -659,6 +665,12 @@ struct PressCase
     Away away; ///< stopReported or pause
 };
 
+void PrintTo (const PressCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << (c.press == Press::key ? "key" : "button") << ", "
+        << (c.away == Away::pause ? "pause" : "stop reported") << ")";
+}
+
 const PressCase pressCases[] = {
     { "keyWhileLost", Press::key, Away::stopReported },
     { "buttonWhileLost", Press::button, Away::stopReported },
@@ -728,6 +740,11 @@ struct ChoiceCase
     const char* name;
     bool choiceOpens; ///< the device chosen in the options opens
 };
+
+void PrintTo (const ChoiceCase& c, std::ostream* os)
+{
+    *os << std::boolalpha << c.name << " (opens " << c.choiceOpens << ")";
+}
 
 class DeviceChoiceDuringLossTests : public LostDeviceTests, public ::testing::WithParamInterface<ChoiceCase>
 {
@@ -817,6 +834,12 @@ struct StartCase
     juce::String status;
     int triesWhileAway; ///< devices asked for in four seconds while the device is not there
 };
+
+void PrintTo (const StartCase& c, std::ostream* os)
+{
+    *os << std::boolalpha << c.name << " (saved " << c.saved << ", box \"" << c.box << "\", notice \"" << c.notice
+        << "\", status \"" << c.status << "\", tries while away " << c.triesWhileAway << ")";
+}
 
 const StartCase startCases[] = {
     { "savedDeviceFails", true, ManualDeviceProfile().openError.toStdString(),

@@ -92,6 +92,11 @@ struct Piece
     bool operator== (const Piece&) const = default;
 };
 
+void PrintTo (const Piece& p, std::ostream* os)
+{
+    *os << "{ " << p.start << ", " << p.count << (p.data ? ", data }" : ", silence }");
+}
+
 std::vector<Piece> Pieces (const AudioBlock* any)
 {
     std::vector<Piece> pieces;

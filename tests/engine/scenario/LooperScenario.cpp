@@ -3,7 +3,7 @@
 #include "engine/scenario/ScenarioMeters.h"
 
 #include "engine/audio/AudioCallbackThread.h"
-#include "engine/audio/EngineRig.h"
+#include "engine/rig/EngineRig.h"
 #include "engine/pool/DataMemory.h"
 #include "engine/loops/BaseLoop.h"
 #include "engine/loops/MainLoop.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/gui/ModalRunner.h"
 #include "midi/MidiManagerFixture.h"
-#include "midi/gui/MidiModalRunner.h"
 #include "midi/gui/MidiWindowColours.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,11 +37,11 @@ inline ::testing::Environment* const juceGuiEnvironment = ::testing::AddGlobalTe
 /** Dialogs and menus of the MIDI windows run from a script; installs itself for its
     lifetime. A dialog runs onDialog with its content (nothing when unset, like a
     dialog closed at once); a menu records its items' texts and answers menuResult. */
-class ScriptedModalRunner : public MidiModalRunner
+class ScriptedModalRunner : public ModalRunner
 {
 public:
-    ScriptedModalRunner() { MidiModalRunner::SetInstance (this); }
-    ~ScriptedModalRunner() override { MidiModalRunner::SetInstance (nullptr); }
+    ScriptedModalRunner() { ModalRunner::SetInstance (this); }
+    ~ScriptedModalRunner() override { ModalRunner::SetInstance (nullptr); }
 
     void RunDialog (juce::Component& content, const juce::String& title, juce::Colour background,
                     juce::Component*) override

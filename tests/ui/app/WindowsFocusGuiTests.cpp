@@ -1,8 +1,8 @@
 // The keyboard after a window of the program closes: the real windows on the
 // display, closed as a user closes them.
 
+#include "dialogs/gui/JuceDialogs.h"
 #include "midi/gui/AddMidiFilterComponent.h"
-#include "midi/gui/JuceDialogs.h"
 #include "midi/gui/MidiFilterComponent.h"
 #include "midi/gui/MidiLogWindow.h"
 #include "support/ScriptedDialogs.h"

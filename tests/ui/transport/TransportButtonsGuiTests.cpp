@@ -28,6 +28,12 @@ struct Outcome
     }
 };
 
+void PrintTo (const Outcome& o, std::ostream* os)
+{
+    *os << "codes " << testing::PrintToString (o.codes) << ", texts " << testing::PrintToString (o.texts)
+        << ", snapshot " << testing::PrintToString (o.snapshot);
+}
+
 Outcome RunOneBlock (LooperHarness& harness)
 {
     harness.Run (2);
@@ -133,8 +139,8 @@ TEST_F (TransportButtonsTests, EveryPressPostsItsLooperCommand)
             pressed = RunOneBlock (*harness);
         }
 
-        EXPECT_FALSE (direct == nothing);
-        EXPECT_TRUE (pressed == direct);
+        EXPECT_NE (direct, nothing);
+        EXPECT_EQ (pressed, direct);
     }
 }
 
@@ -237,7 +243,7 @@ TEST_F (TransportButtonsTests, UndoPostsUndoForAnyKindOfRequest)
             const ScopedAudioCallbackThread audioThread;
             button.Execute (kind, 1000);
         }
-        EXPECT_TRUE (RunOneBlock (*harness) == direct);
+        EXPECT_EQ (RunOneBlock (*harness), direct);
     }
 }
 

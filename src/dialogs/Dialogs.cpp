@@ -1,4 +1,4 @@
-#include "midi/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace Work
 {

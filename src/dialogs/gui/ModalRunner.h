@@ -5,15 +5,15 @@
 namespace Work
 {
 /**
-    Runs the modal parts of the MIDI windows: the dialogs (filter editor, add entry)
-    and the filter editor's remove menu. By default they are the framework's modal
-    dialog window and pop-up menu; tests install a scripted runner instead, which
-    acts on the content and returns. Message thread only.
+    Runs a window's modal parts: a dialog around a component and a pop-up menu (the
+    MIDI windows' filter editor, add entry and remove menu). By default they are the
+    framework's modal dialog window and pop-up menu; tests install a scripted runner
+    instead, which acts on the content and returns. Message thread only.
 */
-class MidiModalRunner
+class ModalRunner
 {
 public:
-    virtual ~MidiModalRunner() = default;
+    virtual ~ModalRunner() = default;
 
     /** Shows content (not owned) in a modal dialog with the given title and
         background, centred on centreAround, closed by Escape, neither resizable nor
@@ -26,7 +26,7 @@ public:
     virtual int ShowMenu (juce::PopupMenu& menu) = 0;
 
     /** Replaces the runner; null restores the framework's one. */
-    static void SetInstance (MidiModalRunner* runner) noexcept;
-    static MidiModalRunner& GetInstance();
+    static void SetInstance (ModalRunner* runner) noexcept;
+    static ModalRunner& GetInstance();
 };
 } // namespace Work

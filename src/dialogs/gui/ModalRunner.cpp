@@ -1,12 +1,12 @@
-#include "midi/gui/MidiModalRunner.h"
+#include "dialogs/gui/ModalRunner.h"
 
-#include "midi/gui/KeyboardHome.h"
+#include "dialogs/gui/KeyboardHome.h"
 
 namespace Work
 {
 namespace
 {
-class FrameworkModalRunner : public MidiModalRunner
+class FrameworkModalRunner : public ModalRunner
 {
 public:
     void RunDialog (juce::Component& content, const juce::String& title, juce::Colour background,
@@ -27,12 +27,12 @@ public:
     int ShowMenu (juce::PopupMenu& menu) override { return menu.show(); }
 };
 
-MidiModalRunner* runnerInstance = nullptr;
+ModalRunner* runnerInstance = nullptr;
 } // namespace
 
-void MidiModalRunner::SetInstance (MidiModalRunner* runner) noexcept { runnerInstance = runner; }
+void ModalRunner::SetInstance (ModalRunner* runner) noexcept { runnerInstance = runner; }
 
-MidiModalRunner& MidiModalRunner::GetInstance()
+ModalRunner& ModalRunner::GetInstance()
 {
     static FrameworkModalRunner frameworkRunner;
     return runnerInstance != nullptr ? *runnerInstance : frameworkRunner;

@@ -1,4 +1,4 @@
-#include "engine/audio/EngineRig.h"
+#include "engine/rig/EngineRig.h"
 
 #include "core/MemorySystem.h"
 #include "engine/mixer/GainTables.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "midi/Dialogs.h"
-#include "midi/MidiGuiHooks.h"
+#include "dialogs/Dialogs.h"
 
 namespace Work
 {
@@ -21,15 +20,4 @@ public:
     bool ChooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern,
                            juce::File& chosen) override;
 };
-
-namespace MidiCommands
-{
-/** Shows learn menus as a modal pop-up menu attached to the widget; the user
-    interface adds the three ways of opening the MIDI log as learn target. */
-class PopupMenuMidiGuiHooks : public MidiGuiHooks
-{
-public:
-    int ShowLearnMenu (const LearnMenu& menu, juce::Component* owner) override;
-};
-} // namespace MidiCommands
 } // namespace Work

@@ -1,4 +1,4 @@
-#include "midi/gui/KeyboardHome.h"
+#include "dialogs/gui/KeyboardHome.h"
 
 namespace Work
 {

@@ -1,6 +1,6 @@
-#include "midi/gui/JuceDialogs.h"
+#include "dialogs/gui/JuceDialogs.h"
 
-#include "midi/gui/KeyboardHome.h"
+#include "dialogs/gui/KeyboardHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,18 +51,4 @@ bool JuceDialogs::ChooseFileToOpen (const juce::String& title, const juce::File&
     chosen = chooser.getResult();
     return true;
 }
-
-namespace MidiCommands
-{
-int PopupMenuMidiGuiHooks::ShowLearnMenu (const LearnMenu& menu, juce::Component* owner)
-{
-    juce::PopupMenu popup;
-    popup.addSectionHeader (menu.header);
-
-    for (const auto& item : menu.items)
-        popup.addItem (item.id, item.text);
-
-    return owner != nullptr ? popup.showAt (owner) : popup.show();
-}
-} // namespace MidiCommands
 } // namespace Work
