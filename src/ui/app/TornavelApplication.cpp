@@ -43,16 +43,13 @@ constexpr auto alreadyRunningShown =
 bool CanWrite (SettingsFile& userSettings)
 {
     const auto file = userSettings.GetFile();
-    const auto folder = file.getParentDirectory();
-
-    if (!folder.createDirectory().wasOk())
-        return false;
 
     // An existing file is left as it is: it is saved into a new file in the same
     // folder that then replaces it.
     if (file.existsAsFile())
-        return file.hasWriteAccess() && folder.hasWriteAccess();
+        return file.hasWriteAccess() && file.getParentDirectory().hasWriteAccess();
 
+    // A new file, in folders made for the user only where they are missing.
     return userSettings.Save();
 }
 } // namespace
