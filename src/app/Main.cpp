@@ -1,4 +1,5 @@
 #include "ui/app/MainSettings.h"
+#include "ui/app/QuitSignals.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/app/TornavelApplication.h"
 #include "ui/app/X11Atoms.h"
@@ -16,6 +17,9 @@ void PrintLine (const juce::String& text) { std::fprintf (stderr, "%s\n", text.t
 
 int main (int argc, char* argv[])
 {
+    // From here on a logout or a kill waits for the event loop, which then quits.
+    Work::QuitSignals::Install();
+
     // Both checks come before the application object, which opens the settings file.
     if (!Work::CreateWindowManagerAtoms())
     {

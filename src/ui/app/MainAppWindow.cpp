@@ -290,7 +290,22 @@ void MainAppWindow::closeButtonPressed()
         return;
 
     setVisible (false);
-    juce::JUCEApplicationBase::quit();
+    QuitAtUsersRequest();
+}
+
+void MainAppWindow::StoreState()
+{
+    if (userSettings == nullptr)
+        return;
+
+    if (contentBuilt)
+        userSettings->setValue (GetWindowStateKey(), getWindowStateAsString());
+
+    auto& device = mainAudio.GetAudioDevice();
+
+    if (device.GetDeviceManager().getCurrentAudioDevice() != nullptr)
+        if (auto state = device.CreateState())
+            userSettings->setValue (AudioDevice::GetDeviceStateKey(), state.get());
 }
 
 void MainAppWindow::resized()

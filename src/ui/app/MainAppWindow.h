@@ -56,6 +56,10 @@ public:
     void RebuildContent();
     void CreateMidiLogWindow();
 
+    /** Writes the window's state and the running device's state into the settings, as
+        closing them does, for a save before they close. */
+    void StoreState();
+
     void UsePlayingMenuBar();
     void UseMainMenuBar();
 

@@ -1,8 +1,12 @@
 #include "ui/app/MainSettings.h"
 
+#include "core/LinkResolver.h"
 #include "core/SafeXml.h"
 #include "core/ScrambledText.h"
+#include "engine/audio/AudioDevice.h"
 #include "midi/MidiGuiManager.h"
+#include "midi/MidiTexts.h"
+#include "ui/app/MainAppWindow.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -70,6 +74,25 @@ constexpr auto firstText = ScrambleText<16> ("First");
 constexpr auto secondText = ScrambleText<16> ("Second");
 constexpr auto thirdText = ScrambleText<16> ("Third");
 
+/** Why a settings file that was read is not taken; empty when it is, or when there
+    is none. */
+juce::String ProblemWith (const SafeXml::ReadResult& read)
+{
+    if (read.problem == SafeXml::Problem::missing)
+        return {};
+
+    if (read.xml == nullptr)
+        return read.Describe();
+
+    if (read.xml->getTagName() != SettingsFile::RootTag())
+        return notSettingsText.ToString();
+
+    if (!SettingsFile::ValuesAreSafe (*read.xml, MainSettings::XmlValueKeys()))
+        return unsafeValueText.ToString();
+
+    return {};
+}
+
 constexpr int repeatFilterMilliseconds[] = { 5,   10,  15,  20,  30,  40,  50,  75,  100, 150,
                                              200, 250, 300, 400, 500, 600, 700, 800, 900, 1000 };
 
@@ -80,6 +103,12 @@ constexpr int saveOrder[] = { 1, 2, 10, 3, 11, 12, 13, 4, 5, 6, 7, 8, 9, 14, 15 
 } // namespace
 
 MainSettings* MainSettings::Instance = nullptr;
+
+juce::StringArray MainSettings::XmlValueKeys()
+{
+    return { AudioDevice::GetDeviceStateKey(), MainAppWindow::GetPluginListKey(),
+             MidiCommands::Texts::AssociationsKey() };
+}
 
 juce::File MainSettings::GetDefaultSettingsFolder()
 {
@@ -106,28 +135,18 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
 std::unique_ptr<SettingsFile> MainSettings::OpenFile (const juce::File& named)
 {
     // Saves go to the file a link names, so the link stays a link.
-    auto file = named;
+    const auto resolved = LinkResolver::Resolve (named);
+    const auto read = resolved.error != 0
+                          ? SafeXml::ReadResult { nullptr, SafeXml::Problem::cannotOpen, resolved.error }
+                          : SafeXml::ReadFile (resolved.file);
+    fileProblem = ProblemWith (read);
 
-    for (int hops = 0; hops < 16 && file.isSymbolicLink(); ++hops)
-        file = file.getLinkedTarget();
-
-    const auto read = SafeXml::ReadFile (file);
-    fileProblem = read.Describe();
-
-    if (read.xml != nullptr && read.xml->getTagName() != SettingsFile::RootTag())
-        fileProblem = notSettingsText.ToString();
-    else if (read.xml != nullptr && !SettingsFile::ValuesAreSafe (*read.xml))
-        fileProblem = unsafeValueText.ToString();
-
-    const bool understood = fileProblem.isEmpty() || read.problem == SafeXml::Problem::missing;
-    auto opened = std::make_unique<SettingsFile> (
-        file, understood || (!SafeXml::IsReadFailure (read.problem) && KeepAside (file)), 1000);
+    const bool understood = fileProblem.isEmpty();
+    const bool savingAllowed = understood || (!SafeXml::IsReadFailure (read.problem) && KeepAside (resolved.file));
+    auto opened = std::make_unique<SettingsFile> (resolved.file, savingAllowed, 1000, XmlValueKeys());
 
     if (understood)
-    {
-        fileProblem.clear();
         opened->Load (read.xml.get());
-    }
 
     return opened;
 }

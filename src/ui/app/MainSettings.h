@@ -25,16 +25,18 @@ namespace Work
     Save, when the options dialog closes and at shutdown.
 
     The file is read once, by the hardened XML reader (SafeXml), before any item
-    exists. When it is a link, the file it names is read and later written, so the
-    link stays. What the reader finds decides:
+    exists. When it is a link, the file that the chain of links ends at, followed as
+    the system follows it (LinkResolver), is read and later written, so the links
+    stay. What the reader finds decides:
     - a settings document: its values are loaded;
     - no file: the store starts with defaults;
     - a file that cannot be understood (not XML, not UTF-8, too big, too deep, a
-      DOCTYPE, another root tag, a value unsafe to parse later): it is renamed beside
+      DOCTYPE, another root tag, an XML value unsafe to parse later): it is renamed beside
       itself with a suffix that says so and the time, and the store starts with
       defaults (GetKeptUnreadableFile, GetFileProblem);
     - a file that cannot be read (permissions, an I/O error, a pipe, a device or a
-      folder in its place), or one that cannot be understood and cannot be renamed
+      folder in its place, a chain of links longer than the system follows or a
+      loop), or one that cannot be understood and cannot be renamed
       either: it is left exactly as it is and nothing is ever saved (CanSave is
       false; the application says why and ends, as for a file it cannot write).
 
@@ -111,6 +113,10 @@ public:
 
     /** The settings file's folder when none is given: the user's configuration folder. */
     static juce::File GetDefaultSettingsFolder();
+
+    /** The keys whose values are XML documents, parsed again when they are used; every
+        other value is plain text. */
+    static juce::StringArray XmlValueKeys();
 
 private:
     std::unique_ptr<SettingsFile> OpenFile (const juce::File& named);

@@ -1,5 +1,6 @@
 #include "ui/app/SettingsFile.h"
 
+#include "core/FileReplacer.h"
 #include "core/SafeXml.h"
 #include "core/ScrambledText.h"
 
@@ -16,8 +17,10 @@ constexpr auto nameAttributeText = ScrambleText<8> ("name");
 constexpr auto valueAttributeText = ScrambleText<8> ("val");
 } // namespace
 
-SettingsFile::SettingsFile (const juce::File& fileToWrite, bool savingAllowedToUse, int milliseconds) :
-    file (fileToWrite), savingAllowed (savingAllowedToUse), millisecondsBeforeSaving (milliseconds)
+SettingsFile::SettingsFile (const juce::File& fileToWrite, bool savingAllowedToUse, int milliseconds,
+                            const juce::StringArray& xmlKeysToUse) :
+    file (fileToWrite),
+    savingAllowed (savingAllowedToUse), millisecondsBeforeSaving (milliseconds), xmlKeys (xmlKeysToUse)
 {
 }
 
@@ -48,12 +51,16 @@ void SettingsFile::Load (const juce::XmlElement* document)
     needsSaving = false;
 }
 
-bool SettingsFile::ValuesAreSafe (const juce::XmlElement& document)
+bool SettingsFile::ValuesAreSafe (const juce::XmlElement& document, const juce::StringArray& xmlKeys)
 {
     const auto valueAttribute = valueAttributeText.ToString();
+    const auto nameAttribute = nameAttributeText.ToString();
 
     for (auto* e : document.getChildWithTagNameIterator (valueTagText.ToString()))
     {
+        if (!xmlKeys.contains (e->getStringAttribute (nameAttribute)))
+            continue;
+
         // Text without markup is never taken for a document by the parser.
         const auto value = e->getStringAttribute (valueAttribute);
         const char* raw = value.toRawUTF8();
@@ -77,19 +84,31 @@ bool SettingsFile::Save()
 
     for (int i = 0; i < properties.size(); ++i)
     {
+        const auto& key = properties.getAllKeys()[i];
         auto* e = document.createNewChildElement (valueTagText.ToString());
-        e->setAttribute (nameAttributeText.ToString(), properties.getAllKeys()[i]);
+        e->setAttribute (nameAttributeText.ToString(), key);
 
-        if (auto child = SafeXml::Parse (properties.getAllValues()[i]))
+        if (auto child = xmlKeys.contains (key) ? SafeXml::Parse (properties.getAllValues()[i]) : nullptr)
             e->addChildElement (child.release());
         else
             e->setAttribute (valueAttributeText.ToString(), properties.getAllValues()[i]);
     }
 
-    // Written beside the file and renamed over it.
-    if (!file.getParentDirectory().createDirectory().wasOk() || !document.writeTo (file, {}))
-        return false;
+    const auto text = document.toString();
+    const auto error = FileReplacer::Replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 
+    if (error != 0)
+    {
+        const bool lastOneWorked = saveProblem.isEmpty();
+        saveProblem = juce::String (std::strerror (error)) + ".";
+
+        if (lastOneWorked && onSaveFailed)
+            onSaveFailed (saveProblem);
+
+        return false;
+    }
+
+    saveProblem.clear();
     needsSaving = false;
     return true;
 }

@@ -3,7 +3,11 @@
 #include "ui/app/MainAppWindow.h"
 #include "core/ScrambledText.h"
 #include "dialogs/gui/JuceDialogs.h"
+#include "ui/app/QuitSignals.h"
 #include "ui/app/SingleInstance.h"
+
+#include <cstdio>
+#include <utility>
 
 namespace Work
 {
@@ -18,6 +22,14 @@ constexpr auto keptTitle = ScrambleText<64> ("The settings file could not be und
 constexpr auto keptMessage = ScrambleText<96> ("Tornavel starts with default settings.\nThe file is kept as:");
 constexpr auto notReadTitle = ScrambleText<64> ("The settings file cannot be read");
 constexpr auto notReadMessage = ScrambleText<96> ("Tornavel ends and leaves the file as it is:");
+constexpr auto saveFailedTitle = ScrambleText<48> ("The settings cannot be saved");
+constexpr auto saveFailedAtQuitTitle = ScrambleText<48> ("The settings could not be saved");
+constexpr auto saveRetriedText = ScrambleText<128> (
+    "Tornavel tries again at the next change and when it quits. Until then the file keeps its last saved settings:");
+constexpr auto changesLostText =
+    ScrambleText<96> ("The changes since the last save are lost. The file keeps its last saved settings:");
+constexpr auto saveFailedLineStart = ScrambleText<48> ("Tornavel could not save its settings to ");
+constexpr auto changesLostLineEnd = ScrambleText<48> (" The changes since the last save are lost.");
 constexpr auto noDisplayStart = ScrambleText<64> ("Tornavel needs an X display, but ");
 constexpr auto displayNotSet = ScrambleText<32> ("DISPLAY is not set");
 constexpr auto displayNotOpenedStart = ScrambleText<16> ("the display ");
@@ -31,16 +43,13 @@ constexpr auto alreadyRunningShown =
 bool CanWrite (SettingsFile& userSettings)
 {
     const auto file = userSettings.GetFile();
-    const auto folder = file.getParentDirectory();
-
-    if (!folder.createDirectory().wasOk())
-        return false;
 
     // An existing file is left as it is: it is saved into a new file in the same
     // folder that then replaces it.
     if (file.existsAsFile())
-        return file.hasWriteAccess() && folder.hasWriteAccess();
+        return file.hasWriteAccess() && file.getParentDirectory().hasWriteAccess();
 
+    // A new file, in folders made for the user only where they are missing.
     return userSettings.Save();
 }
 } // namespace
@@ -64,6 +73,31 @@ juce::String GetSettingsFileMessage (const MainSettings& settings)
     // Short lines, the path on one of its own: the alert narrows its text to the
     // longest line that cannot be broken, and breaks longer ones to match it.
     return settings.GetFileProblem() + "\n\n" + lead + "\n" + path.getFullPathName();
+}
+
+juce::String GetSaveFailedTitle (bool atQuit)
+{
+    return atQuit ? saveFailedAtQuitTitle.ToString() : saveFailedTitle.ToString();
+}
+
+juce::String GetSaveFailedMessage (const SettingsFile& userSettings, bool atQuit)
+{
+    return userSettings.GetSaveProblem() + "\n\n" + (atQuit ? changesLostText.ToString() : saveRetriedText.ToString()) +
+           "\n" + userSettings.GetFile().getFullPathName();
+}
+
+juce::String GetSaveFailedLine (const SettingsFile& userSettings)
+{
+    return saveFailedLineStart.ToString() + userSettings.GetFile().getFullPathName() + ": " +
+           userSettings.GetSaveProblem() + changesLostLineEnd.ToString();
+}
+
+void QuitAtUsersRequest()
+{
+    if (auto* application = dynamic_cast<TornavelApplication*> (juce::JUCEApplicationBase::getInstance()))
+        application->SaveSettingsForQuit (true);
+
+    juce::JUCEApplicationBase::quit();
 }
 
 juce::String GetApplicationNameText()
@@ -104,6 +138,10 @@ void TornavelApplication::initialise (const juce::String&)
         Dialogs::SetInstance (dialogs.get());
     }
 
+    // A logout, a system shutdown or a kill ends the program as SIGINT does, also
+    // while an alert below waits for an answer.
+    quitSignals = std::make_unique<QuitSignals> ([] { quit(); });
+
     // Only the plug-in formats that this build of the framework provides.
     pluginFormats.addDefaultFormats();
 
@@ -112,15 +150,25 @@ void TornavelApplication::initialise (const juce::String&)
     if (!settings.CanSave())
     {
         Dialogs::Message (notReadTitle.ToString(), GetSettingsFileMessage (settings));
+        setApplicationReturnValue (1);
         quit();
         return;
     }
 
     if (!TestSettingsWriteAccess (settings.GetUserSettings()))
     {
+        setApplicationReturnValue (1);
         quit();
         return;
     }
+
+    // Told after the event that failed to save (a timer, a closing dialog) has ended.
+    settings.GetUserSettings()->onSaveFailed = [file = settings.GetUserSettings()] (const juce::String&)
+    {
+        juce::MessageManager::callAsync (
+            [title = GetSaveFailedTitle (false), message = GetSaveFailedMessage (*file, false)]
+            { Dialogs::Message (title, message); });
+    };
 
     // A later start may come while the window is being built, and while it shows its
     // first messages.
@@ -155,7 +203,31 @@ void TornavelApplication::anotherInstanceStarted (const juce::String&)
 void TornavelApplication::systemRequestedQuit()
 {
     if (Dialogs::Ask (GetQuitQuestionText()) == Dialogs::yes)
-        quit();
+        QuitAtUsersRequest();
+}
+
+void TornavelApplication::SaveSettingsForQuit (bool eventLoopRuns)
+{
+    auto* userSettings = settings.GetUserSettings();
+
+    // The quit tells of a failure itself.
+    userSettings->onSaveFailed = nullptr;
+
+    if (mainWindow != nullptr)
+        mainWindow->StoreState();
+
+    if (!userSettings->IsSavingAllowed() || userSettings->SaveIfNeeded())
+        return;
+
+    setApplicationReturnValue (1);
+
+    if (std::exchange (quitSaveFailureTold, true))
+        return;
+
+    if (eventLoopRuns)
+        Dialogs::Message (GetSaveFailedTitle (true), GetSaveFailedMessage (*userSettings, true));
+    else
+        std::fprintf (stderr, "%s\n", GetSaveFailedLine (*userSettings).toRawUTF8());
 }
 
 void TornavelApplication::shutdown()
@@ -164,7 +236,7 @@ void TornavelApplication::shutdown()
         SingleInstance::Instance->StopListening();
 
     mainWindow.reset();
-    settings.GetUserSettings()->SaveIfNeeded();
+    SaveSettingsForQuit (false);
     if (dialogs != nullptr && Dialogs::GetInstance() == dialogs.get())
         Dialogs::SetInstance (nullptr);
 

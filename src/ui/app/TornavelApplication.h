@@ -12,6 +12,7 @@ namespace Work
 {
 class Dialogs;
 class MainAppWindow;
+class QuitSignals;
 
 /** The program's name, also its version text and the main window's title. */
 juce::String GetApplicationNameText();
@@ -26,6 +27,16 @@ bool TestSettingsWriteAccess (SettingsFile* userSettings);
 /** Why the settings file was kept aside or left as it is, and where it is now. */
 juce::String GetSettingsFileMessage (const MainSettings& settings);
 
+/** What a failed save of the settings file says: while the program runs, and at a
+    quit in an alert or on the terminal. */
+juce::String GetSaveFailedTitle (bool atQuit);
+juce::String GetSaveFailedMessage (const SettingsFile& userSettings, bool atQuit);
+juce::String GetSaveFailedLine (const SettingsFile& userSettings);
+
+/** Ends the program at the user's request (the quit question answered yes): the
+    settings are saved first, while an alert can still say that this failed. */
+void QuitAtUsersRequest();
+
 /** The line printed when no X display can be opened; display is DISPLAY's value. */
 juce::String GetNoDisplayText (const juce::String& display);
 
@@ -36,8 +47,14 @@ juce::String GetAlreadyRunningText (bool windowShown);
     The application object: owns the settings store and the MIDI input callback
     manager, and creates the main window once the event loop runs; a settings file
     that could not be read, or cannot be written, ends the program with a message
-    instead. Shutdown deletes the window first, then writes the settings file; the
-    store goes last.
+    and status 1 instead. Shutdown deletes the window first, then writes the settings
+    file; the store goes last.
+
+    A save that fails while the program runs is told in an alert, once until a save
+    works again. A save that fails at a quit is told too, and the program ends with
+    status 1: at a quit by the user in an alert before the event loop ends; at any
+    other quit (SIGINT, SIGTERM, SIGHUP, QuitSignals) on the terminal, since nobody
+    may be there to answer an alert.
 
     Message thread only.
 */
@@ -61,13 +78,20 @@ public:
 
     MainAppWindow* GetMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** Writes the window's and the device's state and the settings file for a quit;
+        when that fails, tells why, once (an alert while the event loop runs, else a
+        line on the terminal), and sets the exit status to 1. */
+    void SaveSettingsForQuit (bool eventLoopRuns);
+
 private:
     MainSettings settings;
     std::unique_ptr<MainAppWindow> mainWindow;
     MidiInputCallbackManager midiInputs { 1 };
     std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<QuitSignals> quitSignals;
     juce::AudioPluginFormatManager pluginFormats;
     bool wokenWhileStarting = false;
+    bool quitSaveFailureTold = false;
 
     JUCE_DECLARE_NON_COPYABLE (TornavelApplication)
 };

@@ -1,5 +1,6 @@
 #include "ui/JuceGuiEnvironment.h"
 #include "midi/MidiGuiManager.h"
+#include "ui/app/MainAppWindow.h"
 #include "ui/app/MainSettings.h"
 #include "engine/audio/AudioDevice.h"
 #include "midi/MidiTexts.h"
@@ -255,6 +256,14 @@ protected:
     }
 
     static juce::MemoryBlock Text (const char* text) { return juce::MemoryBlock (text, strlen (text)); }
+
+    /** A file whose value under key, once parsed, would follow a DTD to a pipe. */
+    static juce::MemoryBlock UnsafeValue (const juce::String& key)
+    {
+        return Text (("<PROPERTIES><VALUE name=\"" + key +
+                      "\" val=\"&lt;!DOCTYPE a SYSTEM 'pipe'&gt;&lt;a/&gt;\"/></PROPERTIES>")
+                         .toRawUTF8());
+    }
 };
 
 TEST_F (SettingsFileTest, AFileThatCannotBeUnderstoodIsKeptByteForByteAndSaysWhy)
@@ -309,9 +318,9 @@ TEST_F (SettingsFileTest, AFileThatCannotBeUnderstoodIsKeptByteForByteAndSaysWhy
         { "cut inside a character", juce::MemoryBlock (truncated.data(), truncated.size()),
           SafeXml::Describe (Problem::notUtf8) },
         { "the compressed format", compressed.getMemoryBlock(), SafeXml::Describe (Problem::notUtf8) },
-        { "a value that would be parsed with a DTD",
-          Text ("<PROPERTIES><VALUE name=\"deviceSetup\" val=\"&lt;!DOCTYPE a SYSTEM 'pipe'&gt;&lt;a/&gt;\"/>"
-                "</PROPERTIES>"),
+        { "a device state that would be parsed with a DTD", UnsafeValue (AudioDevice::GetDeviceStateKey()),
+          "It holds a value that cannot be read safely." },
+        { "a plug-in list that would be parsed with a DTD", UnsafeValue (MainAppWindow::GetPluginListKey()),
           "It holds a value that cannot be read safely." },
     };
 
@@ -379,6 +388,18 @@ TEST_F (SettingsFileTest, AFileThatCannotBeReadOrKeptIsLeftAsItIsAndNeverSavedOv
         { "a folder", [&] { ASSERT_TRUE (file.createDirectory().wasOk()); }, SafeXml::Describe (Problem::folder) },
         { "a link to itself",
           [&] { ASSERT_EQ (::symlink (file.getFileName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0); },
+          SafeXml::Describe (Problem::cannotOpen, ELOOP) },
+        { "a chain of 41 links, one more than the system follows",
+          [&]
+          {
+              ASSERT_TRUE (folder.getChildFile ("real.settings").replaceWithText (saved));
+              for (int i = 0; i < 41; ++i)
+                  ASSERT_EQ (::symlink (i == 40 ? "real.settings" : ("hop-" + juce::String (i + 1)).toRawUTF8(),
+                                        (i == 0 ? file : folder.getChildFile ("hop-" + juce::String (i)))
+                                            .getFullPathName()
+                                            .toRawUTF8()),
+                             0);
+          },
           SafeXml::Describe (Problem::cannotOpen, ELOOP) },
         { "without read permission",
           [&]
@@ -463,6 +484,174 @@ TEST_F (SettingsFileTest, ALinkedFileStaysALinkAndSavesGoToTheFileItNames)
     }
     EXPECT_TRUE (file.isSymbolicLink());
     EXPECT_TRUE (target.existsAsFile());
+}
+
+TEST_F (SettingsFileTest, LinksAreFollowedAsTheSystemFollowsThemAndTheTargetKeepsItsMode)
+{
+    WriteProgramsFile ("No");
+    const auto programs = file.loadFileAsString();
+    const auto link = [] (const juce::File& at, const juce::String& target)
+    {
+        at.getParentDirectory().createDirectory();
+        return ::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0;
+    };
+    const auto chain = [&link] (const juce::File& base, int links)
+    {
+        bool made = base.getChildFile ("settings").createDirectory().wasOk();
+        for (int i = 0; i < links; ++i)
+            made = made && link (i == 0 ? base.getChildFile ("settings/Tornavel.settings")
+                                        : base.getChildFile ("hop-" + juce::String (i)),
+                                 i == 0           ? juce::String (links == 1 ? "../real.settings" : "../hop-1")
+                                 : i == links - 1 ? juce::String ("real.settings")
+                                                  : "hop-" + juce::String (i + 1));
+        return made;
+    };
+
+    struct Case
+    {
+        const char* shape;
+        const char* settingsFolder; ///< relative to the case's own folder
+        const char* target;
+        mode_t mode;
+        std::function<bool (const juce::File& base)> make;
+    };
+    const Case cases[] = {
+        // As a dotfile manager links them: ".." counts from where the link really is.
+        { "a linked parent folder and a target with ..", ".config/Tornavel", "dotfiles/store/Tornavel.settings", 0600,
+          [&link] (const juce::File& base)
+          {
+              return link (base.getChildFile (".config"), "dotfiles/config") &&
+                     link (base.getChildFile ("dotfiles/config/Tornavel/Tornavel.settings"),
+                           "../../store/Tornavel.settings");
+          } },
+        { "17 links", "settings", "real.settings", 0640,
+          [&chain] (const juce::File& base) { return chain (base, 17); } },
+        { "40 links, the most the system follows", "settings", "real.settings", 0644,
+          [&chain] (const juce::File& base) { return chain (base, 40); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shape);
+        const auto base = folder.getChildFile ("case");
+        base.deleteRecursively();
+        const auto target = base.getChildFile (c.target);
+        ASSERT_TRUE (c.make (base));
+        ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (target.replaceWithText (programs));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), c.mode), 0);
+        const auto name = base.getChildFile (c.settingsFolder).getChildFile (file.getFileName());
+        ASSERT_EQ (name.loadFileAsString(), programs); // as the system reads it
+        const auto before = base.findChildFiles (juce::File::findFilesAndDirectories, true);
+
+        {
+            MainSettings settings (name.getParentDirectory());
+            EXPECT_EQ (settings.GetUserSettings()->GetFile(), target);
+            EXPECT_EQ (settings.GetFileProblem(), juce::String());
+            EXPECT_TRUE (TestSettingsWriteAccess (settings.GetUserSettings()));
+            settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
+            GuiTest::DispatchMessages();
+            settings.Save();
+        }
+
+        EXPECT_TRUE (name.isSymbolicLink());
+        EXPECT_EQ (base.findChildFiles (juce::File::findFilesAndDirectories, true), before);
+        struct stat info;
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, c.mode);
+        EXPECT_TRUE (MainSettings (name.getParentDirectory()).GetState (MainSettings::inputThru));
+    }
+}
+
+TEST_F (SettingsFileTest, PlainTextValuesComeBackAsTheyWereWithEverySettingKept)
+{
+    // Bindings files in folders that users name.
+    const char* paths[] = {
+        "/home/user/a<b&c/live.midimap",
+        "/home/user/live a<b/live.midimap",
+        "/home/user/rock & roll/live.midimap",
+        "/home/user/x]]>y/live.midimap",
+        "/home/user/\"quoted\" and 'single'/live.midimap",
+        "/home/user/<take/>/live.midimap",
+        "/home/user/&lt;&#60;/live.midimap",
+    };
+
+    for (auto* path : paths)
+    {
+        SCOPED_TRACE (path);
+        for (const auto& old : folder.findChildFiles (juce::File::findFiles, false))
+            old.deleteFile();
+
+        // The device's name too, in the device state, which is XML.
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("audioOutputDeviceName", path);
+        {
+            MainSettings settings (folder);
+            auto* userSettings = settings.GetUserSettings();
+            userSettings->setValue (MidiCommands::Texts::LastFileKey(), juce::String (path));
+            userSettings->setValue (AudioDevice::GetDeviceStateKey(), &setup);
+            settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
+            GuiTest::DispatchMessages();
+            settings.Save();
+        }
+
+        MainSettings reread (folder);
+        EXPECT_EQ (reread.GetFileProblem(), juce::String());
+        EXPECT_EQ (reread.GetKeptUnreadableFile(), juce::File());
+        EXPECT_TRUE (reread.GetState (MainSettings::inputThru));
+        EXPECT_EQ (reread.GetUserSettings()->getValue (MidiCommands::Texts::LastFileKey()), juce::String (path));
+        const auto state = reread.GetUserSettings()->getXmlValue (AudioDevice::GetDeviceStateKey());
+        ASSERT_NE (state, nullptr);
+        EXPECT_TRUE (state->isEquivalentTo (&setup, false));
+    }
+}
+
+TEST_F (SettingsFileTest, ASaveThatFailsIsToldOnceUntilASaveWorksAndTheChangeWaitsForIt)
+{
+    WriteProgramsFile();
+    const auto before = file.loadFileAsString();
+    const auto lockFolder = [this] (bool locked)
+    { return ::chmod (folder.getFullPathName().toRawUTF8(), locked ? 0500 : 0700) == 0; };
+
+    Work::SettingsFile userSettings (file, true, 0);
+    juce::StringArray told;
+    userSettings.onSaveFailed = [&told] (const juce::String& problem) { told.add (problem); };
+    const auto denied = juce::String (std::strerror (EACCES)) + ".";
+
+    {
+        // Also for root: the permissions are what they say.
+        Testing::ScopedNoReadOverride noOverride;
+        ASSERT_TRUE (lockFolder (true));
+
+        userSettings.setValue ("take", 1);
+        EXPECT_FALSE (userSettings.SaveIfNeeded());
+        userSettings.setValue ("take", 2);
+        EXPECT_FALSE (userSettings.SaveIfNeeded());
+        EXPECT_EQ (told, juce::StringArray (denied));
+        EXPECT_EQ (userSettings.GetSaveProblem(), denied);
+        EXPECT_TRUE (userSettings.NeedsSaving());
+        EXPECT_EQ (file.loadFileAsString(), before);
+
+        ASSERT_TRUE (lockFolder (false));
+        EXPECT_TRUE (userSettings.SaveIfNeeded());
+        EXPECT_EQ (userSettings.GetSaveProblem(), juce::String());
+        EXPECT_EQ (MainSettings (folder).GetUserSettings()->getIntValue ("take"), 2);
+
+        ASSERT_TRUE (lockFolder (true));
+        userSettings.setValue ("take", 3);
+        EXPECT_FALSE (userSettings.SaveIfNeeded());
+        EXPECT_EQ (told.size(), 2);
+        ASSERT_TRUE (lockFolder (false));
+    }
+
+    // A file where the settings folder was: a failure also for root.
+    Work::SettingsFile elsewhere (folder.getChildFile ("blocker/Tornavel.settings"), true, 0);
+    ASSERT_TRUE (folder.getChildFile ("blocker").replaceWithText ("not a folder"));
+    elsewhere.onSaveFailed = userSettings.onSaveFailed;
+    elsewhere.setValue ("take", 4);
+    EXPECT_FALSE (elsewhere.SaveIfNeeded());
+    EXPECT_EQ (told.size(), 3);
+    EXPECT_EQ (told[2], juce::String (std::strerror (ENOTDIR)) + ".");
 }
 
 TEST_F (SettingsFileTest, AReadableFileIsNotKeptAndTheWriteCheckLeavesItAsItIs)

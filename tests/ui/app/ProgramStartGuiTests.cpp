@@ -2,6 +2,7 @@
 // without a display, and a second time while it runs.
 
 #include "ui/JuceGuiEnvironment.h"
+#include "ui/app/MainAppWindow.h"
 #include "ui/app/TornavelApplication.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,6 +233,91 @@ TEST_F (ProgramStartTest, ACopyKilledOutrightLeavesNoLockBehindAndAnUnsafeFolder
     ASSERT_EQ (refused.ErrorLines().size(), 1);
     EXPECT_TRUE (refused.ErrorLines()[0].contains (shared.getFullPathName()));
     EXPECT_EQ (shared.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (ProgramStartTest, SigtermAndSighupQuitAsSigintDoesAndSaveTheSettings)
+{
+    for (auto signal : { SIGTERM, SIGHUP, SIGINT })
+    {
+        SCOPED_TRACE (strsignal (signal));
+        folder.getChildFile ("user").deleteRecursively();
+        const auto settingsFile = SettingsFolder ("user").getChildFile ("Tornavel.settings");
+        ProgramRun run (folder.getChildFile ("errors.txt"), User ("user"));
+
+        // The write check at the start makes the file; the window state comes at the quit.
+        for (int wait = 0; wait < 1000 && !settingsFile.existsAsFile() && run.IsRunning(); ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+        ASSERT_TRUE (settingsFile.existsAsFile());
+        EXPECT_TRUE (run.Kill (signal));
+        EXPECT_EQ (run.WaitForExit (0), 0);
+        EXPECT_TRUE (settingsFile.loadFileAsString().contains (MainAppWindow::GetWindowStateKey()));
+        EXPECT_FALSE (SettingsFolder ("user").getChildFile ("instance.wake").exists());
+        // (The audio libraries may have their say on the terminal; the program has none.)
+        EXPECT_FALSE (run.ErrorLines().joinIntoString ("\n").contains (settingsFile.getFullPathName()));
+    }
+}
+
+TEST_F (ProgramStartTest, ASaveThatFailsAtASignalQuitIsToldOnTheTerminalWithStatusOne)
+{
+    // The settings file is a link into a folder that is taken away while the program runs.
+    const auto store = folder.getChildFile ("user/store");
+    const auto settingsFile = SettingsFolder ("user").getChildFile ("Tornavel.settings");
+    ASSERT_TRUE (store.createDirectory().wasOk());
+    ASSERT_TRUE (SettingsFolder ("user").createDirectory().wasOk());
+    ASSERT_EQ (::chmod (SettingsFolder ("user").getFullPathName().toRawUTF8(), 0700), 0);
+    ASSERT_EQ (::symlink ("../../store/Tornavel.settings", settingsFile.getFullPathName().toRawUTF8()), 0);
+
+    ProgramRun run (folder.getChildFile ("errors.txt"), User ("user"));
+    const auto target = store.getChildFile ("Tornavel.settings");
+
+    for (int wait = 0; wait < 1000 && !target.existsAsFile() && run.IsRunning(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    ASSERT_TRUE (target.existsAsFile());
+    ASSERT_TRUE (store.moveFileTo (folder.getChildFile ("user/store-away")));
+    ASSERT_TRUE (store.replaceWithText ("a file where the folder was"));
+
+    EXPECT_TRUE (run.Kill (SIGTERM));
+    EXPECT_EQ (run.WaitForExit (0), 1);
+    // One line among what the audio libraries may say.
+    juce::StringArray told;
+    for (const auto& line : run.ErrorLines())
+        if (line.contains (target.getFullPathName()))
+            told.add (line);
+    ASSERT_EQ (told.size(), 1) << run.ErrorLines().joinIntoString ("\n");
+    EXPECT_TRUE (told[0].contains (std::strerror (ENOTDIR)));
+    EXPECT_FALSE (SettingsFolder ("user").getChildFile ("instance.wake").exists());
+}
+
+TEST_F (ProgramStartTest, AStartRefusedForASettingsFileItCannotReadEndsWithStatusOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File& settingsFile)> make;
+    };
+    const Case cases[] = {
+        { "a named pipe", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
+        { "a link loop",
+          [] (const juce::File& f) { return ::symlink ("Tornavel.settings", f.getFullPathName().toRawUTF8()) == 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.getChildFile ("user").deleteRecursively();
+        ASSERT_TRUE (SettingsFolder ("user").createDirectory().wasOk());
+        ASSERT_EQ (::chmod (SettingsFolder ("user").getFullPathName().toRawUTF8(), 0700), 0);
+        ASSERT_TRUE (c.make (SettingsFolder ("user").getChildFile ("Tornavel.settings")));
+
+        // It says so in an alert; a kill while that waits for its answer ends the program the same way.
+        ProgramRun run (folder.getChildFile ("errors.txt"), User ("user"));
+        ASSERT_TRUE (HoldsTheLock ("user", run));
+        EXPECT_TRUE (run.Kill (SIGTERM));
+        EXPECT_EQ (run.WaitForExit (0), 1);
+    }
 }
 
 TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUsersStartRuns)

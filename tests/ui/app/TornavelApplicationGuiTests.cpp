@@ -1,4 +1,5 @@
 #include "ui/JuceGuiEnvironment.h"
+#include "support/ScopedNoReadOverride.h"
 #include "support/ScriptedDialogs.h"
 #include "midi/MidiGuiManager.h"
 #include "ui/app/MainAppWindow.h"
@@ -8,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 
 namespace Work
@@ -181,6 +186,56 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFrontAndIsToldOnce
     window->removeComponentListener (&watcher);
 
     application.shutdown();
+    folder.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtTheQuitWithStatusOne)
+{
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home (folder);
+    Testing::ScriptedDialogs dialogs;
+
+    TornavelApplication application;
+    application.initialise ({});
+    ASSERT_NE (application.GetMainWindow(), nullptr);
+    auto* userSettings = MainSettings::Instance->GetUserSettings();
+    const auto settingsFolder = userSettings->GetFile().getParentDirectory().getFullPathName();
+    const auto lockFolder = [&settingsFolder] (bool locked)
+    { return ::chmod (settingsFolder.toRawUTF8(), locked ? 0500 : 0700) == 0; };
+    dialogs.messages.clear();
+
+    {
+        // Also for root: the permissions are what they say.
+        Testing::ScopedNoReadOverride noOverride;
+        ASSERT_TRUE (lockFolder (true));
+
+        // The save a second after a change.
+        userSettings->setValue ("take", 1);
+        EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !dialogs.messages.isEmpty(); }));
+        ASSERT_EQ (dialogs.messages.size(), 1);
+        EXPECT_EQ (dialogs.messages[0], GetSaveFailedTitle (false) + GetSaveFailedMessage (*userSettings, false));
+        EXPECT_TRUE (dialogs.messages[0].contains (std::strerror (EACCES)));
+
+        userSettings->setValue ("take", 2);
+        EXPECT_FALSE (userSettings->SaveIfNeeded());
+        ASSERT_TRUE (lockFolder (false));
+        EXPECT_TRUE (userSettings->SaveIfNeeded());
+        ASSERT_TRUE (lockFolder (true));
+        userSettings->setValue ("take", 3);
+        EXPECT_FALSE (userSettings->SaveIfNeeded());
+        GuiTest::DispatchMessages();
+        EXPECT_EQ (dialogs.messages.size(), 2);
+
+        // The quit by the user: an alert before the end, and status 1.
+        application.SaveSettingsForQuit (true);
+        ASSERT_EQ (dialogs.messages.size(), 3);
+        EXPECT_EQ (dialogs.messages[2], GetSaveFailedTitle (true) + GetSaveFailedMessage (*userSettings, true));
+        EXPECT_EQ (application.getApplicationReturnValue(), 1);
+        ASSERT_TRUE (lockFolder (false));
+    }
+
+    application.shutdown();
+    EXPECT_EQ (dialogs.messages.size(), 3);
     folder.deleteRecursively();
 }
 
