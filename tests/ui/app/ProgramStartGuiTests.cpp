@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,7 @@ public:
     }
 
     bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
 
     /** Sends the signal and waits for the end; false when the program had ended. */
     bool Kill (int signal)
@@ -250,6 +252,46 @@ TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUser
     EXPECT_TRUE (otherUser.IsRunning());
     EXPECT_FALSE (otherUser.ErrorLines().contains (GetAlreadyRunningText (true)));
     EXPECT_TRUE (first.IsRunning());
+}
+TEST_F (ProgramStartTest, AStartWhileTheRunningCopyEndsRunsInItsPlace)
+{
+    ProgramRun first (folder.getChildFile ("first.txt"), User ("user"));
+    ASSERT_TRUE (HoldsTheLock ("user", first));
+
+    // A copy that cannot answer any more (held still here) while the later start
+    // wakes it; it ends before the later start has given up waiting.
+    const auto wakeFile = SettingsFolder ("user").getChildFile ("instance.wake");
+    const int reader = open (wakeFile.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE (reader, 0);
+    ASSERT_EQ (kill (first.Pid(), SIGSTOP), 0);
+    ProgramRun second (folder.getChildFile ("second.txt"), User ("user"));
+
+    auto waitingBytes = [reader]
+    {
+        int bytes = 0;
+        return ioctl (reader, FIONREAD, &bytes) == 0 ? bytes : 0;
+    };
+    for (int wait = 0; wait < 500 && waitingBytes() == 0 && second.IsRunning(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_GT (waitingBytes(), 0);
+    close (reader);
+    ASSERT_TRUE (first.Kill (SIGKILL));
+
+    // After the unanswered wait the later start finds the lock free and runs.
+    const auto listensAgain = [&wakeFile]
+    {
+        const int handle = open (wakeFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle >= 0)
+            close (handle);
+        return handle >= 0;
+    };
+    for (int wait = 0; wait < 1000 && !listensAgain() && second.IsRunning(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_TRUE (listensAgain());
+    EXPECT_TRUE (second.IsRunning());
+    EXPECT_FALSE (second.ErrorLines().contains (GetAlreadyRunningText (false)));
 }
 } // namespace
 } // namespace Work
