@@ -112,7 +112,7 @@ TEST (JuceDialogsTest, ABoxWhoseNewsIsOutdatedIsClosedFromBehindAndNoOtherIs)
 {
     JuceDialogs dialogs;
     const juce::String title ("The audio device could not be opened");
-    bool stayedForAnother = false, closedByHand = false;
+    bool stayedForAnother = false;
 
     juce::Timer::callAfterDelay (200,
                                  [&]
@@ -124,19 +124,26 @@ TEST (JuceDialogsTest, ABoxWhoseNewsIsOutdatedIsClosedFromBehindAndNoOtherIs)
                                  });
 
     // Should it stay, it is closed as a user would after a while, and the test fails.
-    juce::Timer::callAfterDelay (20000,
-                                 [&closedByHand]
-                                 {
-                                     if (auto* box = juce::Component::getCurrentlyModalComponent())
-                                     {
-                                         closedByHand = true;
-                                         box->exitModalState (0);
-                                     }
-                                 });
+    struct UserWhoClosesIt : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+
+            if (auto* box = juce::Component::getCurrentlyModalComponent())
+            {
+                closed = true;
+                box->exitModalState (0);
+            }
+        }
+
+        bool closed = false;
+    } user;
+    user.startTimer (20000);
 
     dialogs.ShowMessage (title, "No audio device was found.");
     EXPECT_TRUE (stayedForAnother);
-    EXPECT_FALSE (closedByHand);
+    EXPECT_FALSE (user.closed);
 }
 
 class OpenFileDialogTest : public ::testing::Test

@@ -164,6 +164,38 @@ protected:
         return wakeFile.exists();
     }
 
+    /** True once the user's copy has shown its window: it answers a wake written
+        into its FIFO by counting up the number at the start of its lock file. A
+        loaded machine may take longer than a later start waits. */
+    bool ShowsItsWindow (const char* name, ProgramRun& run) const
+    {
+        const auto lockFile = SettingsFolder (name).getChildFile ("instance.lock");
+        const auto wakeFile = SettingsFolder (name).getChildFile ("instance.wake");
+        bool woken = false;
+        juce::MemoryBlock answers;
+
+        for (int wait = 0; wait < 3000 && run.IsRunning(); ++wait)
+        {
+            // The FIFO can be written once the copy has opened it.
+            if (!woken)
+            {
+                const int wake = open (wakeFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                woken = wake >= 0 && write (wake, "w", 1) == 1;
+
+                if (wake >= 0)
+                    close (wake);
+            }
+
+            if (woken && lockFile.loadFileAsData (answers) && answers.getSize() >= 4 &&
+                answers.getBitRange (0, 32) != 0)
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return false;
+    }
+
     juce::File folder = GuiTest::MakeTempFolder ("tornavel-start");
     std::vector<std::string> texts;
 };
@@ -240,6 +272,7 @@ TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUser
     ASSERT_TRUE (first.Started());
 
     ASSERT_TRUE (HoldsTheLock ("user", first));
+    ASSERT_TRUE (ShowsItsWindow ("user", first));
 
     ProgramRun second (folder.getChildFile ("second.txt"), User ("user"));
     EXPECT_EQ (second.WaitForExit (10000), 0);
