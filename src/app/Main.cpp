@@ -38,9 +38,15 @@ int main (int argc, char* argv[])
 
     if (!instance.IsFirst())
     {
-        // Without an answer in time the running copy is said to run, not to have come up.
-        PrintLine (Work::GetAlreadyRunningText (instance.WakeRunningCopy (Work::SingleInstance::answerTimeoutMs)));
-        return 0;
+        const bool answered = instance.WakeRunningCopy (Work::SingleInstance::answerTimeoutMs);
+
+        // Without an answer in time the running copy is said to run, not to have come
+        // up; unless it has ended meanwhile, and this start runs in its place.
+        if (answered || !instance.TakeLockAgain())
+        {
+            PrintLine (Work::GetAlreadyRunningText (answered));
+            return 0;
+        }
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -17,6 +17,12 @@ void Dialogs::Message (const juce::String& title, const juce::String& message)
         dialogsInstance->ShowMessage (title, message);
 }
 
+void Dialogs::CloseMessageBox (const juce::String& title)
+{
+    if (dialogsInstance != nullptr)
+        dialogsInstance->CloseMessage (title);
+}
+
 Dialogs::Answer Dialogs::Ask (const juce::String& title)
 {
     return dialogsInstance != nullptr ? dialogsInstance->AskYesNoCancel (title) : cancel;

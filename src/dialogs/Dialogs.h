@@ -26,6 +26,10 @@ public:
     /** A box with no icon, the text as its title, an empty message and an "ok" button. */
     virtual void ShowMessage (const juce::String& title, const juce::String& message) = 0;
 
+    /** Closes the message box with this title while it shows (it waits for the user
+        while what it says changes behind it); nothing when none shows. */
+    virtual void CloseMessage (const juce::String& title) = 0;
+
     virtual Answer AskYesNoCancel (const juce::String& title) = 0;
 
     /** A save dialog warning before an existing file is overwritten; false on cancel. */
@@ -40,6 +44,7 @@ public:
     static Dialogs* GetInstance() noexcept;
 
     static void Message (const juce::String& title, const juce::String& message = {});
+    static void CloseMessageBox (const juce::String& title);
     static Answer Ask (const juce::String& title);
 };
 } // namespace Work

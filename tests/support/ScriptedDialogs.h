@@ -26,6 +26,8 @@ public:
             whileShown();
     }
 
+    void CloseMessage (const juce::String& title) override { closed.add (title); }
+
     Answer AskYesNoCancel (const juce::String& title) override
     {
         questions.add (title);
@@ -53,7 +55,7 @@ public:
     std::function<void()> whileShown; ///< runs while a message box is "open"
     std::deque<Answer> answers;
     std::deque<juce::File> files;
-    juce::StringArray messages, questions, chooserTitles;
+    juce::StringArray messages, closed, questions, chooserTitles;
     juce::Array<juce::File> startLocations;
 
 private:

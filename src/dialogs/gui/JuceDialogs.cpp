@@ -1,15 +1,38 @@
 #include "dialogs/gui/JuceDialogs.h"
 
+#include "dialogs/gui/AlertText.h"
 #include "dialogs/gui/KeyboardHome.h"
+#include "dialogs/gui/OpenFileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Work
 {
+std::unique_ptr<juce::AlertWindow> JuceDialogs::CreateMessageBox (const juce::String& title,
+                                                                  const juce::String& message)
+{
+    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto brokenTitle = AlertText::BreakLongRuns (title, lookAndFeel.getAlertWindowTitleFont());
+    const auto brokenMessage = AlertText::BreakLongRuns (message, lookAndFeel.getAlertWindowMessageFont());
+
+    return std::unique_ptr<juce::AlertWindow> (lookAndFeel.createAlertWindow (
+        brokenTitle, brokenMessage, TRANS ("OK"), {}, {}, juce::MessageBoxIconType::NoIcon, 1, nullptr));
+}
+
 void JuceDialogs::ShowMessage (const juce::String& title, const juce::String& message)
 {
     const KeyboardHome::Scope focusBack;
-    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
+    const auto box = CreateMessageBox (title, message);
+    shownBoxes.push_back ({ title, box.get() });
+    box->runModalLoop();
+    std::erase_if (shownBoxes, [&box] (const ShownBox& shown) { return shown.box == box.get(); });
+}
+
+void JuceDialogs::CloseMessage (const juce::String& title)
+{
+    for (const auto& shown : shownBoxes)
+        if (shown.title == title)
+            shown.box->exitModalState (0);
 }
 
 Dialogs::Answer JuceDialogs::AskYesNoCancel (const juce::String& title)
@@ -43,6 +66,10 @@ bool JuceDialogs::ChooseFileToOpen (const juce::String& title, const juce::File&
                                     juce::File& chosen)
 {
     const KeyboardHome::Scope focusBack;
+
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+        return OpenFileDialog (title, start, pattern).Run (chosen);
+
     juce::FileChooser chooser (title, start, pattern);
 
     if (!chooser.browseForFileToOpen())

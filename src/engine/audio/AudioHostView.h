@@ -17,6 +17,9 @@ public:
     /** A message box without icon. */
     virtual void ShowDeviceError (const juce::String& title, const juce::String& message) = 0;
 
+    /** The device error box, when it still shows, is closed: a device has opened. */
+    virtual void CloseDeviceError() {}
+
     /** The device status line. */
     virtual void SetDeviceStatus (const juce::String& text) = 0;
 

@@ -280,6 +280,10 @@ void MainAudio::EndLoss()
     }
 
     ShowDevice (notice);
+
+    // The box of a failed start may still wait for the user, saying what is no longer so.
+    if (!hadRun && hostView != nullptr)
+        hostView->CloseDeviceError();
 }
 
 void MainAudio::SilenceMeters()

@@ -332,8 +332,11 @@ AudioHostView* MainAppWindow::GetViewOfContent() const
 
 void MainAppWindow::ShowDeviceError (const juce::String& title, const juce::String& message)
 {
+    deviceErrorTitle = title;
     Dialogs::Message (title, message + "\n" + deviceAdvice.ToString());
 }
+
+void MainAppWindow::CloseDeviceError() { Dialogs::CloseMessageBox (deviceErrorTitle); }
 
 void MainAppWindow::SetDeviceStatus (const juce::String& text)
 {

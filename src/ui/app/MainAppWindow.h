@@ -102,6 +102,7 @@ public:
     // AudioHostView
     /** A box with the error and what the user can do about it. */
     void ShowDeviceError (const juce::String& title, const juce::String& message) override;
+    void CloseDeviceError() override;
     void SetDeviceStatus (const juce::String& text) override;
     void ResetToMainButtons() override;
 
@@ -158,6 +159,7 @@ private:
     LooperMidiNotice looperMidiNotice;
     LearnHooks learnHooks;
     juce::Component::SafePointer<juce::Component> splashScreen;
+    juce::String deviceErrorTitle;
 
     JUCE_DECLARE_NON_COPYABLE (MainAppWindow)
 };

@@ -20,8 +20,10 @@ constexpr auto wakeFileName = ScrambleText<16> ("instance.wake");
 constexpr auto refusalStart = ScrambleText<48> ("Tornavel does not start: its settings folder ");
 constexpr auto ownedByAnother =
     ScrambleText<96> (" belongs to another user. Point XDG_CONFIG_HOME to a folder of your own and start again.");
-constexpr auto writableByOthers =
-    ScrambleText<96> (" can be written by other users. Make it yours alone (chmod 700) and start again.");
+constexpr auto writableByEveryone =
+    ScrambleText<96> (" can be written by every user. Make it yours alone (chmod 700) and start again.");
+constexpr auto writableByGroup = ScrambleText<48> (" can be written by the users of the group ");
+constexpr auto writableByGroupEnd = ScrambleText<64> (". Make it yours alone (chmod 700) and start again.");
 constexpr auto lockRefusalStart = ScrambleText<32> ("Tornavel does not start: ");
 constexpr auto lockRefusalEnd = ScrambleText<64> (" is not a plain file of this user. Remove it and start again.");
 constexpr int answerPollMs = 10;
@@ -33,6 +35,23 @@ bool IsOwned (int handle, mode_t type, uid_t owner)
     return ::fstat (handle, &info) == 0 && (info.st_mode & S_IFMT) == type && info.st_uid == owner;
 }
 
+/** Empty when only the owner can write the folder, else why it is refused. */
+juce::String DescribeWriters (const juce::String& path, const FolderAccess& access)
+{
+    switch (access.writers)
+    {
+        case FolderAccess::everyone:
+            return refusalStart.ToString() + path + writableByEveryone.ToString();
+        case FolderAccess::group:
+            return refusalStart.ToString() + path + writableByGroup.ToString() + access.groupName.quoted() +
+                   writableByGroupEnd.ToString();
+        case FolderAccess::ownerOnly:
+            break;
+    }
+
+    return {};
+}
+
 bool EntryExists (int folderHandle, const char* name)
 {
     struct stat info;
@@ -42,12 +61,21 @@ bool EntryExists (int folderHandle, const char* name)
 
 SingleInstance* SingleInstance::Instance = nullptr;
 
-SingleInstance::SingleInstance (const juce::File& folder, uid_t ownerToUse) : owner (ownerToUse), folderPath (folder)
+SingleInstance::SingleInstance (const juce::File& folder, uid_t ownerToUse, const Accounts& accounts) :
+    owner (ownerToUse), folderPath (folder)
 {
-    if (OpenFolder (folder) && TakeLock())
+    if (OpenFolder (folder, accounts) && TakeLock())
         MakeWakeFifo();
 
-    if (first && Instance == nullptr)
+    if (first)
+        BecomeFirst();
+}
+
+void SingleInstance::BecomeFirst()
+{
+    first = true;
+
+    if (Instance == nullptr)
         Instance = this;
 }
 
@@ -72,7 +100,7 @@ SingleInstance::~SingleInstance()
         Instance = nullptr;
 }
 
-bool SingleInstance::OpenFolder (const juce::File& folder)
+bool SingleInstance::OpenFolder (const juce::File& folder, const Accounts& accounts)
 {
     const auto path = folder.getFullPathName();
     folder.getParentDirectory().createDirectory();
@@ -85,8 +113,8 @@ bool SingleInstance::OpenFolder (const juce::File& folder)
 
     if (known && info.st_uid != owner)
         refusal = refusalStart.ToString() + path + ownedByAnother.ToString();
-    else if (known && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        refusal = refusalStart.ToString() + path + writableByOthers.ToString();
+    else if (known)
+        refusal = DescribeWriters (path, FolderAccess::Judge (info, owner, accounts));
 
     if (refusal.isNotEmpty())
         first = false;
@@ -125,15 +153,29 @@ bool SingleInstance::TakeLock()
     if (lockHandle < 0)
         return false;
 
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-
-    if (::fcntl (lockHandle, F_OFD_SETLK, &lock) == 0)
+    if (LockOpenFile())
         return true;
 
     first = !(errno == EACCES || errno == EAGAIN);
     return false;
+}
+
+bool SingleInstance::LockOpenFile()
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl (lockHandle, F_OFD_SETLK, &lock) == 0;
+}
+
+bool SingleInstance::TakeLockAgain()
+{
+    if (first || lockHandle < 0 || !LockOpenFile())
+        return false;
+
+    MakeWakeFifo();
+    BecomeFirst();
+    return true;
 }
 
 void SingleInstance::MakeWakeFifo()

@@ -186,9 +186,10 @@ void TornavelApplication::initialise (const juce::String&)
 
 void TornavelApplication::anotherInstanceStarted (const juce::String&)
 {
-    // The window exists from the start of its construction, but shows only at its end.
+    // The window exists from the start of its construction, but is made visible only
+    // at its end. A minimised window is visible, though not showing: it is restored.
     auto* window = MainAppWindow::Instance;
-    wokenWhileStarting = window == nullptr || !window->isShowing();
+    wokenWhileStarting = window == nullptr || !window->isVisible();
 
     if (wokenWhileStarting)
         return;

@@ -71,8 +71,8 @@ public:
     /** True: the framework's own check is machine-wide and cannot reach the running
         copy on this platform; main keeps to one copy per user (SingleInstance). */
     bool moreThanOneInstanceAllowed() override { return true; }
-    /** Brings the main window to the front and tells the later start so; before the
-        window shows, once it shows. */
+    /** Restores the main window when it is minimised, brings it to the front and
+        tells the later start so; before the window shows, once it shows. */
     void anotherInstanceStarted (const juce::String&) override;
     void systemRequestedQuit() override;
 

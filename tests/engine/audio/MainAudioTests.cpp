@@ -32,12 +32,13 @@ struct FakeView : public AudioHostView
         errors.push_back ({ title, message });
     }
 
+    void CloseDeviceError() override { ++errorsClosed; }
     void SetDeviceStatus (const juce::String& text) override { statuses.push_back (text); }
     void ResetToMainButtons() override { ++resets; }
 
     std::vector<std::pair<juce::String, juce::String>> errors;
     std::vector<juce::String> statuses;
-    int resets = 0;
+    int resets = 0, errorsClosed = 0;
 };
 
 int64_t fakeNow = 0;
@@ -885,6 +886,7 @@ TEST_P (NoDeviceAtStartTests, TheStartFailureIsShownOnceThenTriedQuietlyUntilADe
     EXPECT_EQ (RunFor (2 * DeviceLoss::retryIntervalMs), c.triesWhileAway);
     EXPECT_EQ (view.errors.size(), 1u);
     EXPECT_TRUE (Texts().empty());
+    EXPECT_EQ (view.errorsClosed, 0);
 
     // The device appears (a server started, a card plugged in): open within one try,
     // with both inputs and both outputs.
@@ -895,6 +897,8 @@ TEST_P (NoDeviceAtStartTests, TheStartFailureIsShownOnceThenTriedQuietlyUntilADe
     EXPECT_FALSE (host.IsDeviceLost());
     EXPECT_EQ (Texts(), std::vector<std::string> { openedNotice });
     EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    // The box that said there was none, if still up, goes.
+    EXPECT_EQ (view.errorsClosed, 1);
     ASSERT_NE (manualType->GetDevice(), nullptr);
     EXPECT_EQ (manualType->GetDevice()->GetNumActiveInputs(), 2);
     EXPECT_EQ (manualType->GetDevice()->GetNumActiveOutputs(), 2);

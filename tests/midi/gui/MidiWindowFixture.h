@@ -82,6 +82,7 @@ public:
             whileShown();
     }
 
+    void CloseMessage (const juce::String&) override {}
     Answer AskYesNoCancel (const juce::String&) override { return cancel; }
     bool ChooseFileToSave (const juce::String&, const juce::File&, const juce::String&, juce::File&) override
     {

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,7 @@ public:
     }
 
     bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
 
     /** Sends the signal and waits for the end; false when the program had ended. */
     bool Kill (int signal)
@@ -163,6 +165,38 @@ protected:
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
 
         return wakeFile.exists();
+    }
+
+    /** True once the user's copy has shown its window: it answers a wake written
+        into its FIFO by counting up the number at the start of its lock file. A
+        loaded machine may take longer than a later start waits. */
+    bool ShowsItsWindow (const char* name, ProgramRun& run) const
+    {
+        const auto lockFile = SettingsFolder (name).getChildFile ("instance.lock");
+        const auto wakeFile = SettingsFolder (name).getChildFile ("instance.wake");
+        bool woken = false;
+        juce::MemoryBlock answers;
+
+        for (int wait = 0; wait < 3000 && run.IsRunning(); ++wait)
+        {
+            // The FIFO can be written once the copy has opened it.
+            if (!woken)
+            {
+                const int wake = open (wakeFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                woken = wake >= 0 && write (wake, "w", 1) == 1;
+
+                if (wake >= 0)
+                    close (wake);
+            }
+
+            if (woken && lockFile.loadFileAsData (answers) && answers.getSize() >= 4 &&
+                answers.getBitRange (0, 32) != 0)
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return false;
     }
 
     juce::File folder = GuiTest::MakeTempFolder ("tornavel-start");
@@ -326,6 +360,7 @@ TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUser
     ASSERT_TRUE (first.Started());
 
     ASSERT_TRUE (HoldsTheLock ("user", first));
+    ASSERT_TRUE (ShowsItsWindow ("user", first));
 
     ProgramRun second (folder.getChildFile ("second.txt"), User ("user"));
     EXPECT_EQ (second.WaitForExit (10000), 0);
@@ -338,6 +373,46 @@ TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUser
     EXPECT_TRUE (otherUser.IsRunning());
     EXPECT_FALSE (otherUser.ErrorLines().contains (GetAlreadyRunningText (true)));
     EXPECT_TRUE (first.IsRunning());
+}
+TEST_F (ProgramStartTest, AStartWhileTheRunningCopyEndsRunsInItsPlace)
+{
+    ProgramRun first (folder.getChildFile ("first.txt"), User ("user"));
+    ASSERT_TRUE (HoldsTheLock ("user", first));
+
+    // A copy that cannot answer any more (held still here) while the later start
+    // wakes it; it ends before the later start has given up waiting.
+    const auto wakeFile = SettingsFolder ("user").getChildFile ("instance.wake");
+    const int reader = open (wakeFile.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE (reader, 0);
+    ASSERT_EQ (kill (first.Pid(), SIGSTOP), 0);
+    ProgramRun second (folder.getChildFile ("second.txt"), User ("user"));
+
+    auto waitingBytes = [reader]
+    {
+        int bytes = 0;
+        return ioctl (reader, FIONREAD, &bytes) == 0 ? bytes : 0;
+    };
+    for (int wait = 0; wait < 500 && waitingBytes() == 0 && second.IsRunning(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_GT (waitingBytes(), 0);
+    close (reader);
+    ASSERT_TRUE (first.Kill (SIGKILL));
+
+    // After the unanswered wait the later start finds the lock free and runs.
+    const auto listensAgain = [&wakeFile]
+    {
+        const int handle = open (wakeFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle >= 0)
+            close (handle);
+        return handle >= 0;
+    };
+    for (int wait = 0; wait < 1000 && !listensAgain() && second.IsRunning(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_TRUE (listensAgain());
+    EXPECT_TRUE (second.IsRunning());
+    EXPECT_FALSE (second.ErrorLines().contains (GetAlreadyRunningText (false)));
 }
 } // namespace
 } // namespace Work

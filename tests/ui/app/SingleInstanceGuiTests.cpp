@@ -53,14 +53,61 @@ protected:
     const juce::String outsideText { "a file of the user outside the settings folder" };
 };
 
+/** Accounts made up around the test folder's group: the user "player", and the
+    group the folder gets, as the case says. */
+struct MadeUpAccounts : Accounts
+{
+    enum Group
+    {
+        sharedGroup,    ///< "audio", with the user and another member
+        privateGroup,   ///< "player", the user's primary group, no member listed
+        privateListed,  ///< the same, with the user listed as its one member
+        anotherMember,  ///< named as the user, but another user listed too
+        anotherPrimary, ///< named as the user, but another user's primary group too
+        notPrimary      ///< named as the user, but not the user's primary group
+    };
+
+    Group kind = sharedGroup;
+    gid_t folderGroup = 0;
+
+    bool FindUser (uid_t, juce::String& name, gid_t& primaryGroup) const override
+    {
+        name = "player";
+        primaryGroup = kind == notPrimary ? folderGroup + 1 : folderGroup;
+        return true;
+    }
+
+    bool FindGroup (gid_t gid, juce::String& name, juce::StringArray& members) const override
+    {
+        if (gid != folderGroup)
+            return false;
+
+        name = kind == sharedGroup ? "audio" : "player";
+        members.clear();
+
+        if (kind == sharedGroup || kind == anotherMember)
+            members.add ("bandmate");
+        if (kind == sharedGroup || kind == privateListed)
+            members.add ("player");
+
+        return true;
+    }
+
+    bool IsPrimaryGroupOfAnother (gid_t, uid_t) const override { return kind == anotherPrimary; }
+};
+
 TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolderGetsNothing)
 {
+    using Group = MadeUpAccounts::Group;
+
     struct Case
     {
         const char* name;
         std::function<void()> prepare;
         uid_t owner;
         bool refused;
+        Group group = Group::sharedGroup;
+        const char* refusalSays = "";
     };
 
     const auto user = ::geteuid();
@@ -95,9 +142,21 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
               ASSERT_TRUE (wake.replaceWithText (outsideText));
           },
           user, false },
-        { "a folder others can write", [this] { MakeFolder (0777); }, user, true },
-        { "a folder the group can write", [this] { MakeFolder (0770); }, user, true },
+        { "a folder others can write", [this] { MakeFolder (0777); }, user, true, Group::sharedGroup, "every user" },
+        { "a folder its shared group can write", [this] { MakeFolder (0770); }, user, true, Group::sharedGroup,
+          "group \"audio\"" },
         { "a folder of another user", [this] { MakeFolder (0700); }, user + 1, true },
+        { "a folder the user's private group can write", [this] { MakeFolder (0770); }, user, false,
+          Group::privateGroup },
+        { "a folder made with umask 002", [this] { MakeFolder (0775); }, user, false, Group::privateListed },
+        { "a private group's folder that others can write", [this] { MakeFolder (0777); }, user, true,
+          Group::privateGroup, "every user" },
+        { "a group named as the user with another member", [this] { MakeFolder (0770); }, user, true,
+          Group::anotherMember, "group \"player\"" },
+        { "a group named as the user, another user's primary group", [this] { MakeFolder (0770); }, user, true,
+          Group::anotherPrimary, "group \"player\"" },
+        { "a group named as the user, not the user's primary group", [this] { MakeFolder (0770); }, user, true,
+          Group::notPrimary, "group \"player\"" },
     };
 
     for (const auto& c : cases)
@@ -109,8 +168,14 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
         const bool linkedLock = TypeOf (lock) == S_IFLNK;
         const bool folderAsLock = TypeOf (lock) == S_IFDIR;
 
+        struct stat folderInfo = {};
+        MadeUpAccounts accounts;
+        accounts.kind = c.group;
+        accounts.folderGroup =
+            ::stat (folder.getFullPathName().toRawUTF8(), &folderInfo) == 0 ? folderInfo.st_gid : ::getegid();
+
         {
-            SingleInstance instance (folder, c.owner);
+            SingleInstance instance (folder, c.owner, accounts);
             EXPECT_EQ (instance.IsFirst(), !c.refused);
             EXPECT_EQ (instance.GetRefusal().isNotEmpty(), c.refused);
             EXPECT_EQ (SingleInstance::Instance == &instance, !c.refused);
@@ -126,17 +191,19 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
                 // Nothing is made in a refused folder; what stood there stays.
                 EXPECT_TRUE (instance.GetRefusal().contains (linkedLock || folderAsLock ? lock.getFullPathName()
                                                                                         : folder.getFullPathName()));
+                EXPECT_TRUE (instance.GetRefusal().contains (c.refusalSays)) << instance.GetRefusal();
                 EXPECT_EQ (TypeOf (lock), linkedLock ? S_IFLNK : folderAsLock ? S_IFDIR : 0);
                 EXPECT_EQ (TypeOf (wake), 0);
             }
             else
             {
-                // The lock is the user's plain file, the wake a FIFO of its own, in a user-only folder.
+                // The lock is the user's plain file, the wake a FIFO of its own, in a folder
+                // that no other user can write.
                 EXPECT_EQ (TypeOf (lock), S_IFREG);
                 EXPECT_EQ (TypeOf (wake), S_IFIFO);
                 EXPECT_EQ (PermissionsOf (wake), 0600);
-                EXPECT_EQ (PermissionsOf (folder) & 077, 0);
-                EXPECT_FALSE (SingleInstance (folder).IsFirst());
+                EXPECT_EQ (PermissionsOf (folder) & S_IWOTH, 0u);
+                EXPECT_FALSE (SingleInstance (folder, c.owner, accounts).IsFirst());
             }
         }
 
@@ -214,6 +281,37 @@ TEST_F (SingleInstanceTest, ALaterStartWritesOnlyIntoTheRunningCopysFifoAndWaits
     wake.deleteFile();
     ASSERT_EQ (::rename (saved.getFullPathName().toRawUTF8(), wake.getFullPathName().toRawUTF8()), 0);
     running.StopListening();
+}
+TEST_F (SingleInstanceTest, AStartLeftUnansweredTakesTheLockOnceTheRunningCopyHasEnded)
+{
+    auto running = std::make_unique<SingleInstance> (folder);
+    ASSERT_TRUE (running->IsFirst());
+    SingleInstance later (folder);
+    ASSERT_FALSE (later.IsFirst());
+
+    // The running copy is ending: it listens no more, its lock is still held.
+    EXPECT_FALSE (later.WakeRunningCopy (100));
+    EXPECT_FALSE (later.TakeLockAgain());
+    EXPECT_FALSE (later.IsFirst());
+
+    running.reset();
+    ASSERT_TRUE (later.TakeLockAgain());
+    EXPECT_TRUE (later.IsFirst());
+    EXPECT_EQ (SingleInstance::Instance, &later);
+    EXPECT_EQ (TypeOf (wake), S_IFIFO);
+
+    // It is the running copy now: the next start finds the lock held and is answered.
+    SingleInstance next (folder);
+    ASSERT_FALSE (next.IsFirst());
+    later.Listen ([&later] { later.Answer(); });
+    auto answered =
+        std::async (std::launch::async, [&next] { return next.WakeRunningCopy (SingleInstance::answerTimeoutMs); });
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil (
+        [&] { return answered.wait_for (std::chrono::seconds (0)) == std::future_status::ready; },
+        2 * SingleInstance::answerTimeoutMs));
+    EXPECT_TRUE (answered.get());
+    EXPECT_FALSE (next.TakeLockAgain());
+    later.StopListening();
 }
 } // namespace
 } // namespace Work

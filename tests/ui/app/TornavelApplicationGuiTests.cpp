@@ -6,6 +6,7 @@
 #include "ui/app/MainSettings.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/app/TornavelApplication.h"
+#include "ui/MinimisingWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST (TornavelApplicationTest, ABindingOfOneRunSurvivesTheNextStartAndQuit)
     folder.deleteRecursively();
 }
 
-TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFrontAndIsToldOnceItIsThere)
+TEST (TornavelApplicationTest, ALaterStartBringsTheWindowBackToTheFrontAndIsToldOnceItIsThere)
 {
     const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
     ScopedConfigHome home (folder);
@@ -153,14 +154,27 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFrontAndIsToldOnce
 
     TornavelApplication application;
     application.initialise ({});
-    ASSERT_NE (application.GetMainWindow(), nullptr);
+    auto* window = application.GetMainWindow();
+    ASSERT_NE (window, nullptr);
+
+    // Minimising needs a window manager; this one does only that, for this window.
+    Testing::MinimisingWindowManager windowManager (window->getWindowHandle());
+    ASSERT_TRUE (windowManager.IsConnected());
+    auto dispatchUntil = [&windowManager] (auto done, int timeoutMs)
+    {
+        return GuiTest::DispatchMessagesUntil (
+            [&]
+            {
+                windowManager.HandleEvents();
+                return done();
+            },
+            timeoutMs);
+    };
 
     // Another window in front of the program's.
     juce::DocumentWindow other ("other", juce::Colours::black, 0);
     other.setBounds (0, 0, 200, 200);
     other.setVisible (true);
-    other.toFront (true);
-    GuiTest::DispatchMessages (100);
 
     // Without a window manager the X stacking is not observable, and late X events
     // may reorder the desktop list at any time: watch the request itself.
@@ -169,22 +183,36 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowToTheFrontAndIsToldOnce
         int broughtToFront = 0;
         void componentBroughtToFront (juce::Component&) override { ++broughtToFront; }
     } watcher;
-    auto* window = application.GetMainWindow();
     window->addComponentListener (&watcher);
 
-    // The later start waits for the answer, which the event loop here gives.
-    SingleInstance later (lockFolder);
-    ASSERT_FALSE (later.IsFirst());
-    auto answered =
-        std::async (std::launch::async, [&later] { return later.WakeRunningCopy (SingleInstance::answerTimeoutMs); });
-    EXPECT_TRUE (GuiTest::DispatchMessagesUntil (
-        [&] { return answered.wait_for (std::chrono::seconds (0)) == std::future_status::ready; },
-        2 * SingleInstance::answerTimeoutMs));
-    EXPECT_TRUE (answered.get());
-    EXPECT_GT (watcher.broughtToFront, 0);
-    EXPECT_FALSE (window->isMinimised());
-    window->removeComponentListener (&watcher);
+    for (const bool minimised : { false, true })
+    {
+        SCOPED_TRACE (minimised ? "minimised" : "behind another window");
+        other.toFront (true);
 
+        if (minimised)
+        {
+            window->setMinimised (true);
+            ASSERT_TRUE (dispatchUntil ([window] { return window->isMinimised() && !window->isShowing(); }, 5000));
+        }
+
+        GuiTest::DispatchMessages (100);
+        watcher.broughtToFront = 0;
+
+        // The later start waits for the answer, which the event loop here gives.
+        SingleInstance later (lockFolder);
+        ASSERT_FALSE (later.IsFirst());
+        auto answered = std::async (std::launch::async,
+                                    [&later] { return later.WakeRunningCopy (SingleInstance::answerTimeoutMs); });
+        EXPECT_TRUE (
+            dispatchUntil ([&] { return answered.wait_for (std::chrono::seconds (0)) == std::future_status::ready; },
+                           2 * SingleInstance::answerTimeoutMs));
+        EXPECT_TRUE (answered.get());
+        EXPECT_GT (watcher.broughtToFront, 0);
+        EXPECT_TRUE (dispatchUntil ([window] { return !window->isMinimised() && window->isShowing(); }, 5000));
+    }
+
+    window->removeComponentListener (&watcher);
     application.shutdown();
     folder.deleteRecursively();
 }
