@@ -92,7 +92,9 @@ TEST (JuceDialogsTest, PathsInABoxAreBrokenAtTheirSlashesSoThatEveryCharacterSho
         EXPECT_EQ (shownMessage.removeCharacters ("\n"), message.removeCharacters ("\n"));
 
         if (messageFont.getStringWidthFloat (c.path) <= AlertText::lineWidth)
+        {
             EXPECT_EQ (shownMessage, message);
+        }
 
         // The box is wider than every line that it cannot break (its text area is 20
         // pixels in from either side).
@@ -104,7 +106,9 @@ TEST (JuceDialogsTest, PathsInABoxAreBrokenAtTheirSlashesSoThatEveryCharacterSho
         // The path reads as folders: every added line break follows a slash (in the
         // message; the title's larger letters may need a break inside a file name).
         if (c.breaksAtSlashes)
+        {
             EXPECT_EQ (CharactersBeforeAddedBreaks (shownMessage, message).removeCharacters ("/"), juce::String());
+        }
     }
 }
 
