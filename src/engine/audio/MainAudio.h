@@ -39,7 +39,13 @@ struct EngineSettings;
     box), silences the meters, and on the main view's tick tries to open it again
     (DeviceLoss), quietly, until a device runs again; the looper, its loops and
     the MIDI bindings stay as they are meanwhile. The loss outlives Stop and
-    Start, so a content rebuild keeps it and its tries. The tick also follows the
+    Start, so a content rebuild keeps it and its tries.
+
+    Opening and closing the device run as device calls on a thread of their own
+    (see AudioDevice). A call that does not return within a second leaves the
+    device lost, with a status line that says the server does not answer; the
+    tick follows the device up once the call returns, and the tries go on from
+    there. While a call runs, nothing here touches the device manager. The tick also follows the
     size and the input count of the blocks that actually arrive, so that blocks
     too large to play and a device without inputs are shown while they last.
 
@@ -49,7 +55,6 @@ class MainAudio : public AudioCallbackClient, public juce::ChangeListener, publi
 {
 public:
     static constexpr int maxBlockSize = 4096;
-    static constexpr int reopenIntervalMs = (int) DeviceLoss::retryIntervalMs;
 
     /** engineSettings must outlive the host; userSettings may be null. */
     MainAudio (juce::PropertySet* userSettings, const EngineSettings& engineSettings);
@@ -71,8 +76,12 @@ public:
         is shown again. */
     void Start();
 
-    /** Closes the device, saving its state; a loss goes on. */
-    void Stop();
+    /** Closes the device, saving its state, and waits for the closing at most
+        waitMs; a loss goes on. */
+    void Stop (int waitMs = AudioDevice::answerWaitMs);
+
+    /** Saves the state of the device that runs in the user settings. */
+    void SaveDeviceState() { audioDevice.SaveState(); }
 
     /** Message thread, on every tick of the main view: notices a lost or stalled
         device, tries to reopen a lost one when its time has come, and shows changes
@@ -116,12 +125,15 @@ public:
 private:
     void AttachMidiInputs (juce::AudioDeviceManager* manager);
     void PostToLooper (const juce::String& text);
+    void CallReturned();
     void ShowDevice (const juce::String& eventNotice = {});
+    void ShowNoDevice (bool lost, const juce::String& eventNotice);
     void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
     void ShowRunningDeviceStatus (juce::AudioIODevice& device);
     static juce::String StandingNotice (int blockSize, int inputCount);
     juce::String LossStatus() const;
     void BeginLoss();
+    void BeginUnansweredLoss();
     void EndLoss();
     void BlocksStopped();
     void SilenceMeters();
@@ -144,6 +156,8 @@ private:
     // What the status line shows of the running device's blocks, and its notice.
     int shownBlockSize = 0, shownInputCount = -1;
     juce::String shownNotice;
+    bool shownUnanswered = false;
+    bool changedWhileBusy = false;
 
     int numInputs = 0, numLoopChannels = 0, numBuses = 0;
     bool stereo = false;

@@ -53,6 +53,12 @@ public:
 
     void CreateContent();
     void DestroyContent();
+
+    /** Writes the device state and the window state into the user settings. */
+    void SaveState();
+
+    /** Closes the audio device, waiting for it at most waitMs; the content stays. */
+    void CloseAudioDevice (int waitMs);
     void RebuildContent();
     void CreateMidiLogWindow();
 
@@ -132,6 +138,7 @@ private:
     };
 
     void ShowSplashScreen();
+    void SaveWindowState();
     AudioHostView* GetViewOfContent() const;
 
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;

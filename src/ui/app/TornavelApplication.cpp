@@ -163,12 +163,29 @@ void TornavelApplication::shutdown()
     if (SingleInstance::Instance != nullptr)
         SingleInstance::Instance->StopListening();
 
-    mainWindow.reset();
+    // The settings are written before the device closes: a closing that waits
+    // for a server that does not answer must not cost them.
+    if (mainWindow != nullptr)
+        mainWindow->SaveState();
+
     settings.GetUserSettings()->SaveIfNeeded();
+    CloseMainWindow();
+    settings.GetUserSettings()->SaveIfNeeded();
+
     if (dialogs != nullptr && Dialogs::GetInstance() == dialogs.get())
         Dialogs::SetInstance (nullptr);
 
     dialogs.reset();
     juce::Desktop::setScreenSaverEnabled (true);
+}
+
+void TornavelApplication::CloseMainWindow()
+{
+    // A device that does not close in time is left behind (see AudioDevice), and
+    // the program ends without it.
+    if (mainWindow != nullptr)
+        mainWindow->CloseAudioDevice (closeAudioWaitMs);
+
+    mainWindow.reset();
 }
 } // namespace Work

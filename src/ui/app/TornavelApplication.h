@@ -36,8 +36,9 @@ juce::String GetAlreadyRunningText (bool windowShown);
     The application object: owns the settings store and the MIDI input callback
     manager, and creates the main window once the event loop runs; a settings file
     that could not be read, or cannot be written, ends the program with a message
-    instead. Shutdown deletes the window first, then writes the settings file; the
-    store goes last.
+    instead. Shutdown first writes the settings file with the device and window
+    state, then closes the audio device within a deadline and deletes the window,
+    and writes the file again for whatever changed meanwhile; the store goes last.
 
     Message thread only.
 */
@@ -61,7 +62,12 @@ public:
 
     MainAppWindow* GetMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** How long a quit waits for the audio device to close. */
+    static constexpr int closeAudioWaitMs = 3000;
+
 private:
+    void CloseMainWindow();
+
     MainSettings settings;
     std::unique_ptr<MainAppWindow> mainWindow;
     MidiInputCallbackManager midiInputs { 1 };

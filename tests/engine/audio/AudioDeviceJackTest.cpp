@@ -447,7 +447,7 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
     EXPECT_FALSE (looper->GetCurrentPart().GetRecordingTable().IsRecording());
 
     // Reopened within two tries of the restart.
-    EXPECT_LE (backAfterMs, 2 * MainAudio::reopenIntervalMs + 1000);
+    EXPECT_LE (backAfterMs, 2 * DeviceLoss::retryIntervalMs + 1000);
     ASSERT_GE (periods, 50u);
     EXPECT_GE (atLevel, periods * 7 / 10);
 }
@@ -482,7 +482,7 @@ void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
                                        d->getActiveOutputChannels().countNumberOfSetBits() == 2 &&
                                        device.GetLastInputCount() == 2;
                             }));
-    EXPECT_LE (NowMs() - started, 2 * MainAudio::reopenIntervalMs + 1000);
+    EXPECT_LE (NowMs() - started, 2 * DeviceLoss::retryIntervalMs + 1000);
     EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getTypeName(), "JACK");
     EXPECT_TRUE (WaitBlocks (host, 40));
 }
