@@ -144,7 +144,7 @@ void AudioDevice::TryOpenState (std::unique_ptr<juce::XmlElement> state, ListedC
         manager.initialise (numInputs, numOutputs, target.get(), false);
     };
 
-    CallAndWait (attempt, 0);
+    CallAndWait (attempt, answerWaitMs);
 }
 
 bool AudioDevice::CallAndWait (std::function<void (juce::AudioDeviceManager&)> call, int waitMs)

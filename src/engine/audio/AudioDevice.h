@@ -112,8 +112,9 @@ public:
     /** Whether a scan of the device types finds what a device state names. */
     using ListedCheck = std::function<bool (juce::AudioDeviceManager&, const juce::XmlElement*)>;
 
-    /** Without waiting: scans with isListed and, when it finds the device, opens it
-        as OpenState does. The end shows through TakeFinishedCall. */
+    /** Scans with isListed and, when it finds the device, opens it as OpenState
+        does; waits as Open does, and the end of a try that outlived the wait shows
+        through TakeFinishedCall. */
     void TryOpenState (std::unique_ptr<juce::XmlElement> state, ListedCheck isListed);
 
     /** The device state in the user settings, or null. */

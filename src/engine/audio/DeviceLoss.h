@@ -25,8 +25,8 @@ class AudioDevice;
     ends the loss (the owner follows the device once the try returns and calls End).
 
     A try runs as a device call of the audio device, on a thread of its own, and is
-    not waited for: a server that does not answer holds the try, not the window.
-    No try starts while a device call runs.
+    waited for about a second at most: a server that does not answer then holds the
+    try, not the window. No try starts while a device call runs.
 
     The loss outlives a close of the device, so a content rebuild or a change in
     the options during a loss keeps it and its tries.

@@ -376,6 +376,7 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
 
     const bool lost = loss.IsActive();
     auto* device = lost ? nullptr : audioDevice.GetDeviceManager().getCurrentAudioDevice();
+    shownUnanswered = false;
 
     if (device != nullptr)
         ShowRunningDevice (*device, eventNotice);

@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -443,21 +441,6 @@ protected:
         EXPECT_GT (sounding, (played.size() - from) / 2);
     }
 
-    /** Waits (in real time) until the device call that runs, if any, has returned;
-        false when none ran. */
-    bool WaitForDeviceCall()
-    {
-        const auto& device = host.GetAudioDevice();
-
-        if (!device.IsBusy())
-            return false;
-
-        for (int waited = 0; device.IsBusy() && waited < 5000; ++waited)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        return true;
-    }
-
     /** ms of time in steps of 10 ms, a block in each while the device plays (unless
         it went quiet), then a tick; returns the devices made meanwhile (the tries). */
     int RunFor (int64_t ms, bool blocksArrive = true)
@@ -475,10 +458,6 @@ protected:
                 fakeNow += 10;
 
             host.GuiTimerTick();
-
-            // A try runs on a thread of its own; a tick takes its end.
-            if (WaitForDeviceCall())
-                host.GuiTimerTick();
 
             // A try sends a device change, which ends the loss when the device runs.
             if (manualType->GetDevicesMade() != made)
