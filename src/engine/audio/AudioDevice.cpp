@@ -147,6 +147,17 @@ void AudioDevice::TryOpenState (std::unique_ptr<juce::XmlElement> state, ListedC
     CallAndWait (attempt, answerWaitMs);
 }
 
+bool AudioDevice::ScanDevices (int waitMs)
+{
+    const auto scan = [] (juce::AudioDeviceManager& manager)
+    {
+        for (auto* type : manager.getAvailableDeviceTypes())
+            type->scanForDevices();
+    };
+
+    return CallAndWait (scan, waitMs);
+}
+
 bool AudioDevice::CallAndWait (std::function<void (juce::AudioDeviceManager&)> call, int waitMs)
 {
     if (IsBusy())

@@ -123,6 +123,10 @@ public:
     /** The state to keep of the device that runs (or was chosen), or null. */
     std::unique_ptr<juce::XmlElement> CreateState() const;
 
+    /** Scans every device type again, waiting up to waitMs; false when the scan
+        still runs (a server that does not answer) or could not start. */
+    bool ScanDevices (int waitMs = answerWaitMs);
+
     /** Saves the state of the device that runs in the user settings; nothing while
         a call runs. */
     void SaveState();
