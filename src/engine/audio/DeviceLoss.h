@@ -66,7 +66,6 @@ public:
     static bool IsListed (juce::AudioDeviceManager& manager, const juce::XmlElement* state);
 
 private:
-
     AudioDevice& audioDevice;
     std::unique_ptr<juce::XmlElement> target;
     juce::String deviceName;

@@ -179,11 +179,14 @@ void MainAudio::PostToLooper (const juce::String& text)
 void MainAudio::CallReturned()
 {
     // The changes the call sent while it ran were put off: one more is sent, which
-    // merges with any of them still on their way. A call that changed nothing
-    // (a try that found no device) sends none, and only the status line changes
-    // when it had said that the server does not answer.
+    // merges with any of them still on their way. A call that changed nothing (a
+    // scan, a try that found no device) sends none; a device that could not be
+    // closed meanwhile and runs again ends the loss all the same, and otherwise
+    // only the status line changes when it had said that the server does not answer.
     if (changedWhileBusy)
         audioDevice.GetDeviceManager().sendChangeMessage();
+    else if (loss.IsActive() && audioDevice.IsRunning())
+        EndLoss();
     else if (shownUnanswered)
         ShowDevice();
 

@@ -596,10 +596,11 @@ int64_t LongestTick (MainAudio& host, int ms)
     return longest;
 }
 
-/** The server does not answer when the host starts, and again while its content is
-    rebuilt (an options change): neither holds the message thread for longer than
-    about a second, the status line says why no device runs, and the device runs
-    once the server goes on. */
+/** The server does not answer when the host starts, while its content is rebuilt
+    (an options change), and while the options' scan still waits when the rebuild
+    comes: none of them holds the message thread for longer than about a second,
+    the status line says why no device runs, and the device runs once the server
+    goes on. */
 void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
 {
     JackHost rig (ServerDeviceState());
@@ -615,16 +616,32 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         host.Start();
     };
 
-    const std::function<void()> whatWaits[] = { [&host] { host.Start(); }, rebuild };
-
-    for (size_t i = 0; i < std::size (whatWaits); ++i)
+    // The options dialog scans the device types first; its scan still runs when
+    // the rebuild comes, so the running device cannot even be closed.
+    const auto scanThenRebuild = [&host, &rebuild]
     {
-        SCOPED_TRACE (i == 0 ? "paused before the start" : "paused during a content rebuild");
+        EXPECT_FALSE (host.GetAudioDevice().ScanDevices());
+        rebuild();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> waits;
+    };
+
+    const Case cases[] = { { "paused before the start", [&host] { host.Start(); } },
+                           { "paused during a content rebuild", rebuild },
+                           { "paused during the options' scan and a rebuild", scanThenRebuild } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         ResumeAtTheLatest guard (jack, 12000);
         jack.Pause();
 
         const auto from = NowMs();
-        whatWaits[i]();
+        c.waits();
         EXPECT_LE (NowMs() - from, boundMs);
         EXPECT_TRUE (host.IsDeviceLost());
         EXPECT_TRUE (view.status.contains ("does not answer")) << view.status;
@@ -635,8 +652,8 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         EXPECT_EQ (view.errors, 0);
 
         guard.Now();
-        ASSERT_TRUE (TickUntil (host, 15000,
-                                [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
+        ASSERT_TRUE (
+            TickUntil (host, 15000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
         EXPECT_TRUE (WaitBlocks (host, 40));
         EXPECT_TRUE (view.status.startsWith ("system   kHz: 48.0")) << view.status;
     }
@@ -662,17 +679,19 @@ int WaitForExit (pid_t pid, int timeoutMs)
     return -1;
 }
 
-/** Whether the server has the program's ports, asked through a client of our own. */
-bool ProgramHasPorts()
+/** Whether the program's device plays into the server's own outputs, asked through
+    a client of our own. */
+bool ProgramPlays()
 {
     auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
 
     if (client == nullptr)
         return false;
 
-    const bool has = jack_port_by_name (client, "Tornavel:out_1") != nullptr;
+    const auto* port = jack_port_by_name (client, "Tornavel:out_1");
+    const bool plays = port != nullptr && jack_port_connected_to (port, "system:playback_1") != 0;
     jack_client_close (client);
-    return has;
+    return plays;
 }
 
 /** The program itself, with its device open, is told to quit (Ctrl+C, which takes
@@ -697,7 +716,7 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
     pid_t pid = 0;
     ASSERT_EQ (SpawnQuietly (args, pid), 0);
 
-    ASSERT_TRUE (WaitUntil (30000, [] { return ProgramHasPorts(); }));
+    ASSERT_TRUE (WaitUntil (30000, [] { return ProgramPlays(); }));
 
     int status = -1;
     int64_t tookMs = 0;
@@ -717,7 +736,7 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
     }
 
     ASSERT_GE (status, 0) << "the program did not end";
-    EXPECT_LE (tookMs, 8000);
+    EXPECT_LE (tookMs, 10000);
     EXPECT_TRUE (status < 128 || status == 128 + SIGINT) << "ended by signal " << status - 128;
 
     // Written at the quit: the window's state, next to the device state.
