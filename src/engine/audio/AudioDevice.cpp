@@ -51,10 +51,12 @@ AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) : userSettings (
 
 AudioDevice::~AudioDevice()
 {
-    // While a call holds the manager, this callback stays registered with it: the
-    // call's device was stopped (closing) or not yet started (opening), and
-    // should the call return before the program ends, it would start no block
-    // that reaches the clients, which are gone by then.
+    // While a call holds the manager, the message thread may not touch it, so this
+    // callback stays registered with it. The call's device was stopped before it
+    // began to wait (closing) or is not started yet (opening); an opening that
+    // returned in the moments between here and the end of the program could still
+    // reach this object. Only a quit goes on while a call holds the manager, and
+    // the program ends right after.
     if (!IsBusy())
         DetachFromDeviceManager();
 

@@ -144,8 +144,8 @@ public:
     /** A device call has run for answerWaitMs or longer: the server does not answer. */
     bool IsUnanswered() const noexcept { return deviceCall.RunningForMs() >= answerWaitMs; }
 
-    /** Message thread: true once when a call that outlived its wait (or was not
-        waited for) has returned; the MIDI inputs are switched on again then. */
+    /** Message thread: true once when a call that outlived its wait has returned;
+        the MIDI inputs are switched on again then. */
     bool TakeFinishedCall();
 
     void EnableMidiInputs();
