@@ -39,15 +39,16 @@ struct EngineSettings;
     box), silences the meters, and on the main view's tick tries to open it again
     (DeviceLoss), quietly, until a device runs again; the looper, its loops and
     the MIDI bindings stay as they are meanwhile. The loss outlives Stop and
-    Start, so a content rebuild keeps it and its tries.
+    Start, so a content rebuild keeps it and its tries. The tick also follows the
+    size and the input count of the blocks that actually arrive, so that blocks
+    too large to play and a device without inputs are shown while they last.
 
     Opening and closing the device run as device calls on a thread of their own
     (see AudioDevice). A call that does not return within a second leaves the
     device lost, with a status line that says the server does not answer; the
-    tick follows the device up once the call returns, and the tries go on from
-    there. While a call runs, nothing here touches the device manager. The tick also follows the
-    size and the input count of the blocks that actually arrive, so that blocks
-    too large to play and a device without inputs are shown while they last.
+    tick follows the device up once the call returns (its device changes, held
+    back meanwhile, are sent on), and the tries go on from there. While a call
+    runs, nothing here touches the device manager's audio side.
 
     It is also the looper's link to the mixer (bus selection and to-main).
 */
