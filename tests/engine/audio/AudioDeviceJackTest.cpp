@@ -697,11 +697,32 @@ bool ProgramPlays()
 /** The program itself, with its device open, is told to quit (Ctrl+C, which takes
     the path of the quit command) while the server does not answer: it ends within
     a few seconds, with its settings written. */
+/** A home folder of the test's own for the programs it starts, removed at the end. */
+struct ScopedHome
+{
+    ScopedHome()
+    {
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        unsetenv ("XDG_CONFIG_HOME");
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("tornavel-jack-quit", {}, false);
+};
+
 void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("tornavel-jack-quit", {}, false);
-    const auto settingsFile = home.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
+    const ScopedHome home;
+    const auto settingsFile =
+        home.folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
     ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
 
     juce::XmlElement settings ("PROPERTIES");
@@ -710,12 +731,23 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
     value->addChildElement (new juce::XmlElement (ServerDeviceState()));
     ASSERT_TRUE (settings.writeTo (settingsFile));
 
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-    const char* args[] = { TORNAVEL_PROGRAM, nullptr };
-    pid_t pid = 0;
-    ASSERT_EQ (SpawnQuietly (args, pid), 0);
+    // Ended outright, whatever happens, once the test is done with it.
+    struct Program
+    {
+        ~Program()
+        {
+            if (pid > 0 && WaitForExit (pid, 0) < 0)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
+        }
 
+        pid_t pid = 0;
+    } program;
+
+    const char* args[] = { TORNAVEL_PROGRAM, nullptr };
+    ASSERT_EQ (SpawnQuietly (args, program.pid), 0);
     ASSERT_TRUE (WaitUntil (30000, [] { return ProgramPlays(); }));
 
     int status = -1;
@@ -723,17 +755,14 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
     {
         ResumeAtTheLatest guard (jack, 20000);
         jack.Pause();
-        kill (pid, SIGINT);
+        kill (program.pid, SIGINT);
         const auto from = NowMs();
-        status = WaitForExit (pid, 15000);
+        status = WaitForExit (program.pid, 15000);
         tookMs = NowMs() - from;
     }
 
-    if (status < 0)
-    {
-        kill (pid, SIGKILL);
-        waitpid (pid, nullptr, 0);
-    }
+    if (status >= 0)
+        program.pid = 0;
 
     ASSERT_GE (status, 0) << "the program did not end";
     EXPECT_LE (tookMs, 10000);
@@ -749,10 +778,6 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 
     EXPECT_TRUE (names.contains (AudioDevice::GetDeviceStateKey())) << names.joinIntoString (" ");
     EXPECT_TRUE (names.contains ("mainWindowState")) << names.joinIntoString (" ");
-
-    unsetenv ("XDG_CONFIG_HOME");
-    unsetenv ("HOME");
-    home.deleteRecursively();
 }
 #endif
 
