@@ -10,6 +10,11 @@ namespace
 {
 constexpr auto deviceStateKey = ScrambleText<10> ("audioSetup");
 
+// A device manager that a call never gave back when its device went (a server
+// that stopped answering while the program quit). It is never deleted: deleting
+// it would wait for the server in turn, and the program ends around it.
+juce::AudioDeviceManager* leftBehind = nullptr;
+
 /** The state to keep: the framework's own for a device chosen explicitly; else,
     written in the framework's format, the device that runs, so that the next start
     opens it again instead of whatever is the default then. */
@@ -46,10 +51,21 @@ AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) : userSettings (
 
 AudioDevice::~AudioDevice()
 {
-    DetachFromDeviceManager();
+    // While a call holds the manager, the message thread may not touch it, so this
+    // callback stays registered with it. The call's device was stopped before it
+    // began to wait (closing) or is not started yet (opening); an opening that
+    // returned in the moments between here and the end of the program could still
+    // reach this object. Only a quit goes on while a call holds the manager, and
+    // the program ends right after.
+    if (!IsBusy())
+        DetachFromDeviceManager();
+
     DisableMidiInputs();
     midiGuiManager.reset();
-    deviceManager.closeAudioDevice();
+
+    if (!CloseDevice())
+        leftBehind = deviceManager.release();
+
     ioPatch.Clear();
 }
 
@@ -76,7 +92,7 @@ juce::String AudioDevice::Open (int numInputs, int numOutputs, uint32_t maxBlock
 {
     Prepare (numInputs, numOutputs, maxBlockSize);
     const auto savedState = ReadSavedState();
-    return Initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure);
+    return Initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure, false);
 }
 
 void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
@@ -88,16 +104,77 @@ void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
 
 juce::String AudioDevice::OpenState (const juce::XmlElement* state)
 {
-    deviceManager.closeAudioDevice();
-    return Initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false);
+    return Initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false, true);
 }
 
 juce::String AudioDevice::Initialise (int numInputs, int numOutputs, const juce::XmlElement* state,
-                                      bool selectDefaultOnFailure)
+                                      bool selectDefaultOnFailure, bool closeFirst)
 {
-    const auto error = deviceManager.initialise (numInputs, numOutputs, state, selectDefaultOnFailure);
+    // The call may outlive this function: it works on copies of its own.
+    auto error = std::make_shared<juce::String>();
+    std::shared_ptr<const juce::XmlElement> target;
+
+    if (state != nullptr)
+        target = std::make_shared<const juce::XmlElement> (*state);
+
+    const auto opening = [=] (juce::AudioDeviceManager& manager)
+    {
+        if (closeFirst)
+            manager.closeAudioDevice();
+
+        *error = manager.initialise (numInputs, numOutputs, target.get(), selectDefaultOnFailure);
+    };
+
+    if (!CallAndWait (opening, answerWaitMs))
+        return {};
+
     EnableMidiInputs();
-    return error;
+    return *error;
+}
+
+void AudioDevice::TryOpenState (std::unique_ptr<juce::XmlElement> state, ListedCheck isListed)
+{
+    const std::shared_ptr<const juce::XmlElement> target (std::move (state));
+    const int numInputs = ioPatch.GetNumInputs(), numOutputs = ioPatch.GetNumOutputs();
+
+    const auto attempt = [=] (juce::AudioDeviceManager& manager)
+    {
+        if (!isListed (manager, target.get()))
+            return;
+
+        manager.closeAudioDevice();
+        manager.initialise (numInputs, numOutputs, target.get(), false);
+    };
+
+    CallAndWait (attempt, answerWaitMs);
+}
+
+bool AudioDevice::ScanDevices (int waitMs)
+{
+    const auto scan = [] (juce::AudioDeviceManager& manager)
+    {
+        for (auto* type : manager.getAvailableDeviceTypes())
+            type->scanForDevices();
+    };
+
+    return CallAndWait (scan, waitMs);
+}
+
+bool AudioDevice::CallAndWait (std::function<void (juce::AudioDeviceManager&)> call, int waitMs)
+{
+    if (IsBusy())
+        return false;
+
+    return deviceCall.Run ([manager = deviceManager.get(), call = std::move (call)] { call (*manager); }, waitMs);
+}
+
+bool AudioDevice::TakeFinishedCall()
+{
+    if (!deviceCall.TakeLateReturn())
+        return false;
+
+    EnableMidiInputs();
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> AudioDevice::ReadSavedState() const
@@ -105,20 +182,34 @@ std::unique_ptr<juce::XmlElement> AudioDevice::ReadSavedState() const
     return userSettings != nullptr ? userSettings->getXmlValue (GetDeviceStateKey()) : nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> AudioDevice::CreateState() const { return CreateDeviceState (deviceManager); }
+std::unique_ptr<juce::XmlElement> AudioDevice::CreateState() const { return CreateDeviceState (*deviceManager); }
 
-void AudioDevice::Close()
+void AudioDevice::SaveState()
 {
-    if (deviceManager.getCurrentAudioDevice() != nullptr && userSettings != nullptr)
-    {
-        if (auto state = CreateState())
-            userSettings->setValue (GetDeviceStateKey(), state.get());
-    }
+    if (IsBusy() || userSettings == nullptr || deviceManager->getCurrentAudioDevice() == nullptr)
+        return;
 
-    deviceManager.closeAudioDevice();
+    if (auto state = CreateState())
+        userSettings->setValue (GetDeviceStateKey(), state.get());
+}
 
+bool AudioDevice::Close (int waitMs)
+{
+    SaveState();
+    const bool closed = CloseDevice (waitMs);
+
+    // A device whose closing still runs was stopped before it began to wait.
     const CallbackDisabler::ScopedDisable hold (*this);
     ioPatch.Clear();
+    return closed;
+}
+
+bool AudioDevice::CloseDevice (int waitMs)
+{
+    if (!IsBusy() && deviceManager->getCurrentAudioDevice() == nullptr)
+        return true;
+
+    return CallAndWait ([] (juce::AudioDeviceManager& manager) { manager.closeAudioDevice(); }, waitMs);
 }
 
 void AudioDevice::EnableMidiInputs() { SetMidiInputsEnabled (true); }
@@ -128,7 +219,7 @@ void AudioDevice::DisableMidiInputs() { SetMidiInputsEnabled (false); }
 void AudioDevice::SetMidiInputsEnabled (bool enabled)
 {
     for (const auto& input : juce::MidiInput::getAvailableDevices())
-        deviceManager.setMidiInputDeviceEnabled (input.identifier, enabled);
+        deviceManager->setMidiInputDeviceEnabled (input.identifier, enabled);
 }
 
 // The framework tells a callback that leaves or joins a running device that the
@@ -136,13 +227,13 @@ void AudioDevice::SetMidiInputsEnabled (bool enabled)
 void AudioDevice::AttachToDeviceManager()
 {
     reattaching.store (true);
-    deviceManager.addAudioCallback (this);
+    deviceManager->addAudioCallback (this);
     reattaching.store (false);
 
     // The framework tells a stop to the callbacks it holds at that moment: one
     // reported while this callback was out reached nobody. A device stops playing
     // before it reports, so asking it now misses nothing.
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = deviceManager->getCurrentAudioDevice();
 
     if (running.load() && (device == nullptr || !device->isPlaying()))
     {
@@ -154,7 +245,7 @@ void AudioDevice::AttachToDeviceManager()
 void AudioDevice::DetachFromDeviceManager()
 {
     reattaching.store (true);
-    deviceManager.removeAudioCallback (this);
+    deviceManager->removeAudioCallback (this);
     reattaching.store (false);
 }
 
@@ -178,9 +269,10 @@ void AudioDevice::audioDeviceStopped()
 {
     currentDevice.store (nullptr);
 
-    // Every stop the program asks for is made on the message thread; a device that
-    // closes itself (a JACK server shutting down) reports from a thread of its own.
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    // Every stop the program asks for is made on the message thread or by a device
+    // call; a device that closes itself (a JACK server shutting down) reports from
+    // a thread of its own.
+    if (!juce::MessageManager::existsAndIsCurrentThread() && !DeviceCall::IsCallThread())
     {
         running.store (false);
         lossReported.store (true);

@@ -18,9 +18,9 @@ namespace Work
 
     A device type whose devices report their own stops (JACK: its client library
     calls back when the server goes) is not treated as stopped when its blocks
-    stop: its server is paused or busy, and a device that is closed or opened while
-    the server does not answer blocks the message thread inside the client library
-    until it does. The blocks come back when the server goes on.
+    stop: its server is paused or busy, and closing and opening the device again
+    would only wait for the server as well. The blocks come back when the server
+    goes on.
 
     Message thread only.
 */

@@ -55,25 +55,19 @@ juce::String DeviceLoss::NameIn (const juce::XmlElement* state)
 
 bool DeviceLoss::TryWhenDue (int64_t nowMs)
 {
-    if (!active || nowMs < nextTryMs)
+    if (!active || nowMs < nextTryMs || audioDevice.IsBusy())
         return false;
 
     nextTryMs = nowMs + retryIntervalMs;
-
-    if (!IsListed())
-        return false;
-
-    audioDevice.OpenState (target.get());
+    audioDevice.TryOpenState (target != nullptr ? std::make_unique<juce::XmlElement> (*target) : nullptr, IsListed);
     return true;
 }
 
-bool DeviceLoss::IsListed()
+bool DeviceLoss::IsListed (juce::AudioDeviceManager& manager, const juce::XmlElement* state)
 {
     // Scanning again is what finds a device that came back: a JACK server that was
     // started lists its clients anew.
-    auto& manager = audioDevice.GetDeviceManager();
-
-    if (target == nullptr)
+    if (state == nullptr)
     {
         bool any = false;
 
@@ -89,14 +83,14 @@ bool DeviceLoss::IsListed()
     auto* type = manager.getCurrentDeviceTypeObject();
 
     for (auto* t : manager.getAvailableDeviceTypes())
-        if (t->getTypeName() == target->getStringAttribute ("deviceType"))
+        if (t->getTypeName() == state->getStringAttribute ("deviceType"))
             type = t;
 
     if (type == nullptr)
         return false;
 
     type->scanForDevices();
-    const auto input = InputName (*target), output = OutputName (*target);
+    const auto input = InputName (*state), output = OutputName (*state);
 
     return (input.isNotEmpty() || output.isNotEmpty()) && (input.isEmpty() || Lists (*type, true, input)) &&
            (output.isEmpty() || Lists (*type, false, output));

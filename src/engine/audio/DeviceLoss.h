@@ -22,12 +22,17 @@ class AudioDevice;
     only when the type lists it: a device that is not there is never asked for, so
     a try changes nothing that the options show, and a device the user chose there
     is not put aside for one that is away. A device that runs again, whichever it is,
-    ends the loss (the owner sees the device manager's change and calls End).
+    ends the loss (the owner follows the device once the try returns and calls End).
+
+    A try runs as a device call of the audio device, on a thread of its own, and is
+    waited for about a second at most: a server that does not answer then holds the
+    try, not the window. No try starts while a device call runs.
 
     The loss outlives a close of the device, so a content rebuild or a change in
     the options during a loss keeps it and its tries.
 
-    Message thread only; tries call into the device manager.
+    Message thread only; the tries call into the device manager from the device
+    call's thread.
 */
 class DeviceLoss
 {
@@ -49,15 +54,18 @@ public:
     const juce::String& GetDeviceName() const noexcept { return deviceName; }
     uint32_t GetRateBeforeLoss() const noexcept { return rateBeforeLoss; }
 
-    /** Makes a try when its time has come; true when it asked for the device. */
+    /** Starts a try when its time has come and no device call runs; true when it
+        started one. */
     bool TryWhenDue (int64_t nowMs);
 
     /** The name a device state gives its device (output first), or empty. */
     static juce::String NameIn (const juce::XmlElement* state);
 
-private:
-    bool IsListed();
+    /** Device call's thread: whether a fresh scan finds what state names (null:
+        any device at all). */
+    static bool IsListed (juce::AudioDeviceManager& manager, const juce::XmlElement* state);
 
+private:
     AudioDevice& audioDevice;
     std::unique_ptr<juce::XmlElement> target;
     juce::String deviceName;

@@ -27,6 +27,9 @@ constexpr auto deviceStoppedStatus = ScrambleText<60> ("stopped, not running: tr
 constexpr auto notOpenStatus = ScrambleText<60> ("not open: trying to open it again");
 constexpr auto noDeviceTryingStatus = ScrambleText<60> ("No audio device is open: trying again");
 constexpr auto stalledStatus = ScrambleText<60> ("no audio arrives: waiting for the device");
+constexpr auto noAnswerStatus = ScrambleText<60> ("the audio server does not answer: waiting for it");
+constexpr auto noAnswerNotice =
+    ScrambleText<80> ("The audio server does not answer: recording and playback wait for it");
 constexpr auto deviceBackNotice = ScrambleText<80> ("The audio device is back: recording and playback go on");
 constexpr auto deviceOpenedNotice = ScrambleText<80> ("The audio device is open: recording and playback can start");
 constexpr auto backAtRateText = ScrambleText<40> ("The audio device is back at");
@@ -121,6 +124,12 @@ void MainAudio::Start()
 
     auto error = audioDevice.Open (mixerInputs, mixerOutputs, (uint32_t) maxBlockSize, false);
 
+    if (audioDevice.IsBusy())
+    {
+        BeginUnansweredLoss();
+        return;
+    }
+
     if (error.isEmpty() && audioDevice.GetDeviceManager().getCurrentAudioDevice() != nullptr)
         return;
 
@@ -140,13 +149,13 @@ void MainAudio::Start()
         hostView->ShowDeviceError (deviceErrorTitle.ToString(), error);
 }
 
-void MainAudio::Stop()
+void MainAudio::Stop (int waitMs)
 {
     // A stop reported since the last tick is a loss all the same.
-    if (audioDevice.TakeLossReport())
+    if (!audioDevice.IsBusy() && audioDevice.TakeLossReport())
         BeginLoss();
 
-    audioDevice.Close();
+    audioDevice.Close (waitMs);
 }
 
 void MainAudio::ResetToMainButtons()
@@ -167,8 +176,31 @@ void MainAudio::PostToLooper (const juce::String& text)
         looper->PostTextMessage (text);
 }
 
+void MainAudio::CallReturned()
+{
+    // The changes the call sent while it ran were put off: one more is sent, which
+    // merges with any of them still on their way. A call that changed nothing (a
+    // scan, a try that found no device) sends none; a device that could not be
+    // closed meanwhile and runs again ends the loss all the same, and otherwise
+    // only the status line changes when it had said that the server does not answer.
+    if (changedWhileBusy)
+        audioDevice.GetDeviceManager().sendChangeMessage();
+    else if (loss.IsActive() && audioDevice.IsRunning())
+        EndLoss();
+    else if (shownUnanswered)
+        ShowDevice();
+
+    changedWhileBusy = false;
+}
+
 void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // A change sent while a device call runs is followed up once it returns.
+    changedWhileBusy = audioDevice.IsBusy();
+
+    if (changedWhileBusy)
+        return;
+
     if (audioDevice.TakeLossReport())
         BeginLoss();
     else if (loss.IsActive() && audioDevice.IsRunning())
@@ -179,6 +211,21 @@ void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void MainAudio::GuiTimerTick()
 {
+    if (audioDevice.TakeFinishedCall())
+    {
+        CallReturned();
+        return;
+    }
+
+    if (audioDevice.IsBusy())
+    {
+        // A try that has waited long enough shows that the server does not answer.
+        if (loss.IsActive() && audioDevice.IsUnanswered() != shownUnanswered)
+            ShowDevice();
+
+        return;
+    }
+
     if (audioDevice.TakeLossReport())
     {
         BeginLoss();
@@ -257,10 +304,21 @@ void MainAudio::BeginLoss()
     // itself may still be finishing its stop on its own thread (a JACK device closing
     // after its server went): it is left alone until the first try replaces it.
     if (audioDevice.IsRunning())
-        manager.closeAudioDevice();
+        audioDevice.CloseDevice();
 
     SilenceMeters();
     ShowDevice (deviceStoppedNotice.ToString());
+}
+
+void MainAudio::BeginUnansweredLoss()
+{
+    // The opening, or the closing before it, waits for a server that does not
+    // answer; it goes on by itself, and the tries follow once it returns.
+    auto savedState = audioDevice.ReadSavedState();
+    const auto name = DeviceLoss::NameIn (savedState.get());
+    loss.Begin (std::move (savedState), name, sampleRate.load(), NowMs());
+    SilenceMeters();
+    ShowDevice (noAnswerNotice.ToString());
 }
 
 void MainAudio::EndLoss()
@@ -297,6 +355,9 @@ juce::String MainAudio::LossStatus() const
 {
     const auto& name = loss.GetDeviceName();
 
+    if (audioDevice.IsUnanswered())
+        return name.isNotEmpty() ? name + "   " + noAnswerStatus.ToString() : noAnswerStatus.ToString();
+
     if (loss.HadRun())
         return name + "   " + deviceStoppedStatus.ToString();
 
@@ -305,6 +366,16 @@ juce::String MainAudio::LossStatus() const
 
 void MainAudio::ShowDevice (const juce::String& eventNotice)
 {
+    if (audioDevice.IsBusy())
+    {
+        // The device call's thread holds the device manager; the disabler keeps the
+        // blocks of a device that it may start away from the looper meanwhile.
+        const CallbackDisabler::ScopedDisable hold (audioDevice);
+        AttachMidiInputs (nullptr);
+        ShowNoDevice (loss.IsActive(), eventNotice);
+        return;
+    }
+
     // With the callback detached no block runs, so the looper's device values and
     // its text ring may be written from here.
     audioDevice.DetachFromDeviceManager();
@@ -312,29 +383,32 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
 
     const bool lost = loss.IsActive();
     auto* device = lost ? nullptr : audioDevice.GetDeviceManager().getCurrentAudioDevice();
+    shownUnanswered = false;
 
     if (device != nullptr)
-    {
         ShowRunningDevice (*device, eventNotice);
-    }
     else
-    {
-        if (looper != nullptr)
-            looper->SetAudioDevice (&audioDevice, 0, 0, 0);
-
-        sampleRate.store (0);
-
-        // While a lost device is tried again, only the loss itself is announced.
-        if (hostView != nullptr)
-            hostView->SetDeviceStatus (lost ? LossStatus() : noDeviceNotice.ToString());
-
-        if (!lost)
-            PostToLooper (noDeviceNotice.ToString());
-        else if (eventNotice.isNotEmpty())
-            PostToLooper (eventNotice);
-    }
+        ShowNoDevice (lost, eventNotice);
 
     audioDevice.AttachToDeviceManager();
+}
+
+void MainAudio::ShowNoDevice (bool lost, const juce::String& eventNotice)
+{
+    if (looper != nullptr)
+        looper->SetAudioDevice (&audioDevice, 0, 0, 0);
+
+    sampleRate.store (0);
+    shownUnanswered = lost && audioDevice.IsUnanswered();
+
+    // While a lost device is tried again, only the loss itself is announced.
+    if (hostView != nullptr)
+        hostView->SetDeviceStatus (lost ? LossStatus() : noDeviceNotice.ToString());
+
+    if (!lost)
+        PostToLooper (noDeviceNotice.ToString());
+    else if (eventNotice.isNotEmpty())
+        PostToLooper (eventNotice);
 }
 
 void MainAudio::ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice)

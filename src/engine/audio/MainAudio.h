@@ -43,13 +43,19 @@ struct EngineSettings;
     size and the input count of the blocks that actually arrive, so that blocks
     too large to play and a device without inputs are shown while they last.
 
+    Opening and closing the device run as device calls on a thread of their own
+    (see AudioDevice). A call that does not return within a second leaves the
+    device lost, with a status line that says the server does not answer; the
+    tick follows the device up once the call returns (its device changes, held
+    back meanwhile, are sent on), and the tries go on from there. While a call
+    runs, nothing here touches the device manager's audio side.
+
     It is also the looper's link to the mixer (bus selection and to-main).
 */
 class MainAudio : public AudioCallbackClient, public juce::ChangeListener, public LooperMixerLink
 {
 public:
     static constexpr int maxBlockSize = 4096;
-    static constexpr int reopenIntervalMs = (int) DeviceLoss::retryIntervalMs;
 
     /** engineSettings must outlive the host; userSettings may be null. */
     MainAudio (juce::PropertySet* userSettings, const EngineSettings& engineSettings);
@@ -71,8 +77,12 @@ public:
         is shown again. */
     void Start();
 
-    /** Closes the device, saving its state; a loss goes on. */
-    void Stop();
+    /** Closes the device, saving its state, and waits for the closing at most
+        waitMs; a loss goes on. */
+    void Stop (int waitMs = AudioDevice::answerWaitMs);
+
+    /** Saves the state of the device that runs in the user settings. */
+    void SaveDeviceState() { audioDevice.SaveState(); }
 
     /** Message thread, on every tick of the main view: notices a lost or stalled
         device, tries to reopen a lost one when its time has come, and shows changes
@@ -116,12 +126,15 @@ public:
 private:
     void AttachMidiInputs (juce::AudioDeviceManager* manager);
     void PostToLooper (const juce::String& text);
+    void CallReturned();
     void ShowDevice (const juce::String& eventNotice = {});
+    void ShowNoDevice (bool lost, const juce::String& eventNotice);
     void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
     void ShowRunningDeviceStatus (juce::AudioIODevice& device);
     static juce::String StandingNotice (int blockSize, int inputCount);
     juce::String LossStatus() const;
     void BeginLoss();
+    void BeginUnansweredLoss();
     void EndLoss();
     void BlocksStopped();
     void SilenceMeters();
@@ -144,6 +157,8 @@ private:
     // What the status line shows of the running device's blocks, and its notice.
     int shownBlockSize = 0, shownInputCount = -1;
     juce::String shownNotice;
+    bool shownUnanswered = false;
+    bool changedWhileBusy = false;
 
     int numInputs = 0, numLoopChannels = 0, numBuses = 0;
     bool stereo = false;

@@ -1,16 +1,30 @@
 #include "ui/app/AudioSelectorComponent.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "core/ScrambledText.h"
 
 namespace Work
 {
+namespace
+{
+constexpr auto noAnswerNote = ScrambleText<128> (
+    "The audio server does not answer. Open the options again once it goes on to choose the audio device.");
+constexpr int noteHeight = 60;
+} // namespace
+
 AudioSelectorComponent::AudioSelectorComponent (AudioDevice& device, int numInputs, int numOutputs,
                                                 juce::Component* extra) :
     audioDevice (device),
     extraChild (extra)
 {
-    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDevice.GetDeviceManager(), 0, numInputs, 0,
-                                                                     numOutputs, true, true, true, false);
+    showsSelector = audioDevice.ScanDevices();
+
+    if (showsSelector)
+        selector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDevice.GetDeviceManager(), 0, numInputs,
+                                                                         0, numOutputs, true, true, true, false);
+    else
+        selector = std::make_unique<juce::Label> (juce::String(), noAnswerNote.ToString());
+
     addAndMakeVisible (*selector);
 
     if (extraChild != nullptr)
@@ -31,13 +45,12 @@ void AudioSelectorComponent::resized()
 {
     const auto w = getWidth(), h = getHeight();
 
-    if (extraChild == nullptr)
-    {
-        selector->setBounds (8, 8, w - 16, juce::jmax (0, h - 16));
-        return;
-    }
+    const int room = juce::jmax (0, extraChild == nullptr ? h - 16 : h - 116);
+    selector->setBounds (8, 8, w - 16, showsSelector ? room : juce::jmin (room, noteHeight));
 
-    selector->setBounds (8, 8, w - 16, juce::jmax (0, h - 116));
+    if (extraChild == nullptr)
+        return;
+
     PlaceExtraChild();
 }
 
@@ -59,9 +72,14 @@ void AudioSelectorComponent::PlaceExtraChild()
 int AudioSelectorComponent::GetMinimumHeight()
 {
     // Given room enough, the selector shrinks to the height of all its rows.
-    selector->setBounds (8, 8, getWidth() - 16, 3000);
-    const int rows = selector->getHeight();
-    resized();
+    int rows = noteHeight;
+
+    if (showsSelector)
+    {
+        selector->setBounds (8, 8, getWidth() - 16, 3000);
+        rows = selector->getHeight();
+        resized();
+    }
 
     return 8 + rows + (extraChild != nullptr ? 116 : 8);
 }

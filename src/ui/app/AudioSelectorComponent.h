@@ -10,7 +10,13 @@ class AudioDevice;
 
 /** The audio tab of the options dialog: the framework's device selector on the
     program's audio device, with an optional component below it. The selector fits
-    its own height to the rows it shows; the extra child stays below them. */
+    its own height to the rows it shows; the extra child stays below them.
+
+    The selector scans the device types as it is made, which waits for an audio
+    server for as long as the server does not answer. So the device types are
+    scanned first on the audio device's call thread, for a second at most; when
+    that scan does not return, or another device call still runs, a note that the
+    server does not answer takes the selector's place. */
 class AudioSelectorComponent : public juce::Component
 {
 public:
@@ -26,14 +32,17 @@ public:
         it follows the device type shown, whose rows differ. */
     int GetMinimumHeight();
 
-    juce::AudioDeviceSelectorComponent& GetSelector() noexcept { return *selector; }
+    /** The selector, or the note in its place. */
+    juce::Component& GetSelector() noexcept { return *selector; }
+    bool ShowsSelector() const noexcept { return showsSelector; }
     juce::Component* GetExtraChild() const noexcept { return extraChild.get(); }
 
 private:
     void PlaceExtraChild();
 
     AudioDevice& audioDevice;
-    std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
+    std::unique_ptr<juce::Component> selector;
+    bool showsSelector = false;
     std::unique_ptr<juce::Component> extraChild;
 
     JUCE_DECLARE_NON_COPYABLE (AudioSelectorComponent)

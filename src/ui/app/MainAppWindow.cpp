@@ -224,6 +224,20 @@ void MainAppWindow::CreateContent()
     mainContent->grabKeyboardFocus();
 }
 
+void MainAppWindow::SaveState()
+{
+    mainAudio.SaveDeviceState();
+    SaveWindowState();
+}
+
+void MainAppWindow::SaveWindowState()
+{
+    if (contentBuilt && userSettings != nullptr)
+        userSettings->setValue (GetWindowStateKey(), getWindowStateAsString());
+}
+
+void MainAppWindow::CloseAudioDevice (int waitMs) { mainAudio.Stop (waitMs); }
+
 void MainAppWindow::DestroyContent()
 {
     mainAudio.Stop();
@@ -233,8 +247,7 @@ void MainAppWindow::DestroyContent()
     if (manager != nullptr)
         manager->SetNotificationClient (nullptr);
 
-    if (contentBuilt && userSettings != nullptr)
-        userSettings->setValue (GetWindowStateKey(), getWindowStateAsString());
+    SaveWindowState();
 
     setMenuBar (nullptr);
     clearContentComponent();
@@ -291,21 +304,6 @@ void MainAppWindow::closeButtonPressed()
 
     setVisible (false);
     QuitAtUsersRequest();
-}
-
-void MainAppWindow::StoreState()
-{
-    if (userSettings == nullptr)
-        return;
-
-    if (contentBuilt)
-        userSettings->setValue (GetWindowStateKey(), getWindowStateAsString());
-
-    auto& device = mainAudio.GetAudioDevice();
-
-    if (device.GetDeviceManager().getCurrentAudioDevice() != nullptr)
-        if (auto state = device.CreateState())
-            userSettings->setValue (AudioDevice::GetDeviceStateKey(), state.get());
 }
 
 void MainAppWindow::resized()

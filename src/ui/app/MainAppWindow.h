@@ -53,12 +53,14 @@ public:
 
     void CreateContent();
     void DestroyContent();
+
+    /** Writes the device state and the window state into the user settings. */
+    void SaveState();
+
+    /** Closes the audio device, waiting for it at most waitMs; the content stays. */
+    void CloseAudioDevice (int waitMs);
     void RebuildContent();
     void CreateMidiLogWindow();
-
-    /** Writes the window's state and the running device's state into the settings, as
-        closing them does, for a save before they close. */
-    void StoreState();
 
     void UsePlayingMenuBar();
     void UseMainMenuBar();
@@ -137,6 +139,7 @@ private:
     };
 
     void ShowSplashScreen();
+    void SaveWindowState();
     AudioHostView* GetViewOfContent() const;
 
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;

@@ -215,7 +215,7 @@ void TornavelApplication::SaveSettingsForQuit (bool eventLoopRuns)
     userSettings->onSaveFailed = nullptr;
 
     if (mainWindow != nullptr)
-        mainWindow->StoreState();
+        mainWindow->SaveState();
 
     if (!userSettings->IsSavingAllowed() || userSettings->SaveIfNeeded())
         return;
@@ -236,12 +236,27 @@ void TornavelApplication::shutdown()
     if (SingleInstance::Instance != nullptr)
         SingleInstance::Instance->StopListening();
 
-    mainWindow.reset();
+    // The settings are written before the device closes: a closing that waits
+    // for a server that does not answer must not cost them. Written again after it,
+    // for whatever changed meanwhile.
     SaveSettingsForQuit (false);
+    CloseMainWindow();
+    SaveSettingsForQuit (false);
+
     if (dialogs != nullptr && Dialogs::GetInstance() == dialogs.get())
         Dialogs::SetInstance (nullptr);
 
     dialogs.reset();
     juce::Desktop::setScreenSaverEnabled (true);
+}
+
+void TornavelApplication::CloseMainWindow()
+{
+    // A device that does not close in time is left behind (see AudioDevice), and
+    // the program ends without it.
+    if (mainWindow != nullptr)
+        mainWindow->CloseAudioDevice (closeAudioWaitMs);
+
+    mainWindow.reset();
 }
 } // namespace Work

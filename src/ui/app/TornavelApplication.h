@@ -47,8 +47,10 @@ juce::String GetAlreadyRunningText (bool windowShown);
     The application object: owns the settings store and the MIDI input callback
     manager, and creates the main window once the event loop runs; a settings file
     that could not be read, or cannot be written, ends the program with a message
-    and status 1 instead. Shutdown deletes the window first, then writes the settings
-    file; the store goes last.
+    and status 1 instead. Shutdown first writes the settings file with the device and
+    window state, then closes the audio device within a deadline and deletes the
+    window, and writes the file again for whatever changed meanwhile; the store goes
+    last.
 
     A save that fails while the program runs is told in an alert, once until a save
     works again. A save that fails at a quit is told too, and the program ends with
@@ -83,7 +85,12 @@ public:
         line on the terminal), and sets the exit status to 1. */
     void SaveSettingsForQuit (bool eventLoopRuns);
 
+    /** How long a quit waits for the audio device to close. */
+    static constexpr int closeAudioWaitMs = 3000;
+
 private:
+    void CloseMainWindow();
+
     MainSettings settings;
     std::unique_ptr<MainAppWindow> mainWindow;
     MidiInputCallbackManager midiInputs { 1 };

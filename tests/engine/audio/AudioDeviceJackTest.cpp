@@ -15,12 +15,16 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +120,19 @@ private:
     std::atomic<size_t> capturedCount { 0 };
 };
 
+/** Starts a program found on PATH (or at a path) with the test's environment and
+    its output thrown away; returns posix_spawnp's error, 0 on success. */
+int SpawnQuietly (const char* const* args, pid_t& pid)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int error = posix_spawnp (&pid, args[0], &actions, nullptr, const_cast<char**> (args), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return error;
+}
+
 /** A JACK server of our own, stopped with SIGTERM so that it removes its shared
     memory. It can be stopped and started again under the same name; when it does
     not run, Why says what went wrong. */
@@ -140,12 +157,7 @@ public:
     void Start()
     {
         const char* args[] = { "jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int error = posix_spawnp (&pid, "jackd", &actions, nullptr, const_cast<char**> (args), environ);
-        posix_spawn_file_actions_destroy (&actions);
+        const int error = SpawnQuietly (args, pid);
 
         if (error != 0)
         {
@@ -172,10 +184,27 @@ public:
             why = "jackd " + name + " was started, but no client could connect to it within 5 s";
     }
 
+    /** Stops the server as a terminal's Ctrl+Z does: it keeps its clients and
+        answers none of them until it goes on. */
+    void Pause()
+    {
+        if (pid > 0)
+            kill (pid, SIGSTOP);
+    }
+
+    void Resume()
+    {
+        if (pid > 0)
+            kill (pid, SIGCONT);
+    }
+
     void Stop()
     {
         if (pid > 0)
         {
+            // A paused server would end without leaving JACK's registry of servers,
+            // which holds only a few.
+            kill (pid, SIGCONT);
             kill (pid, SIGTERM);
             waitpid (pid, nullptr, 0);
         }
@@ -221,6 +250,16 @@ juce::XmlElement ProbeDeviceState()
     state.setAttribute ("deviceType", "JACK");
     state.setAttribute ("audioOutputDeviceName", probeName);
     state.setAttribute ("audioInputDeviceName", probeName);
+    return state;
+}
+
+/** The device that the server itself offers, as a user's saved state names it. */
+juce::XmlElement ServerDeviceState()
+{
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "JACK");
+    state.setAttribute ("audioOutputDeviceName", "system");
+    state.setAttribute ("audioInputDeviceName", "system");
     return state;
 }
 
@@ -447,7 +486,7 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
     EXPECT_FALSE (looper->GetCurrentPart().GetRecordingTable().IsRecording());
 
     // Reopened within two tries of the restart.
-    EXPECT_LE (backAfterMs, 2 * MainAudio::reopenIntervalMs + 1000);
+    EXPECT_LE (backAfterMs, 2 * DeviceLoss::retryIntervalMs + 1000);
     ASSERT_GE (periods, 50u);
     EXPECT_GE (atLevel, periods * 7 / 10);
 }
@@ -458,11 +497,7 @@ void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
 {
     jack.Stop();
 
-    juce::XmlElement state ("DEVICESETUP");
-    state.setAttribute ("deviceType", "JACK");
-    state.setAttribute ("audioOutputDeviceName", "system");
-    state.setAttribute ("audioInputDeviceName", "system");
-    JackHost rig (state);
+    JackHost rig (ServerDeviceState());
     auto& host = *rig.host;
     host.Start();
     ASSERT_TRUE (host.IsDeviceLost());
@@ -482,10 +517,269 @@ void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
                                        d->getActiveOutputChannels().countNumberOfSetBits() == 2 &&
                                        device.GetLastInputCount() == 2;
                             }));
-    EXPECT_LE (NowMs() - started, 2 * MainAudio::reopenIntervalMs + 1000);
+    EXPECT_LE (NowMs() - started, 2 * DeviceLoss::retryIntervalMs + 1000);
     EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice()->getTypeName(), "JACK");
     EXPECT_TRUE (WaitBlocks (host, 40));
 }
+
+/** Resumes a paused server after timeoutMs at the latest, from a thread of its
+    own: a call that waits for the server then fails the test instead of hanging it. */
+class ResumeAtTheLatest
+{
+public:
+    ResumeAtTheLatest (PrivateJackServer& server, int timeoutMs) :
+        jack (server),
+        watchdog (
+            [this, timeoutMs]
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+
+                if (!resumed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this] { return done; }))
+                    jack.Resume();
+            })
+    {
+    }
+
+    ~ResumeAtTheLatest()
+    {
+        Now();
+        watchdog.join();
+    }
+
+    void Now()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            done = true;
+        }
+
+        resumed.notify_all();
+        jack.Resume();
+    }
+
+private:
+    PrivateJackServer& jack;
+    std::mutex mutex;
+    std::condition_variable resumed;
+    bool done = false;
+    std::thread watchdog;
+};
+
+struct StatusView : AudioHostView
+{
+    void ShowDeviceError (const juce::String&, const juce::String&) override { ++errors; }
+    void SetDeviceStatus (const juce::String& text) override { status = text; }
+    void ResetToMainButtons() override {}
+
+    juce::String status;
+    int errors = 0;
+};
+
+/** Longer than the host waits for a device call (about a second), far shorter
+    than the watchdog's resume. */
+constexpr int64_t boundMs = 3000;
+
+/** Runs the event loop and the tick for ms; the longest a tick and its messages
+    took beyond the loop's own 20 ms. */
+int64_t LongestTick (MainAudio& host, int ms)
+{
+    int64_t longest = 0;
+
+    for (int waited = 0; waited < ms; waited += 20)
+    {
+        const auto from = NowMs();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        host.GuiTimerTick();
+        longest = std::max (longest, NowMs() - from - 20);
+    }
+
+    return longest;
+}
+
+/** The server does not answer when the host starts, while its content is rebuilt
+    (an options change), and while the options' scan still waits when the rebuild
+    comes: none of them holds the message thread for longer than about a second,
+    the status line says why no device runs, and the device runs once the server
+    goes on. */
+void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
+{
+    JackHost rig (ServerDeviceState());
+    auto& host = *rig.host;
+    StatusView view;
+    host.SetView (&view);
+
+    const auto rebuild = [&host]
+    {
+        host.Stop();
+        host.DestroyLooper();
+        host.CreateLooper (EngineRig::inputCount, false, EngineRig::loopChannelCount, 1);
+        host.Start();
+    };
+
+    // The options dialog scans the device types first; its scan still runs when
+    // the rebuild comes, so the running device cannot even be closed.
+    const auto scanThenRebuild = [&host, &rebuild]
+    {
+        EXPECT_FALSE (host.GetAudioDevice().ScanDevices());
+        rebuild();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> waits;
+    };
+
+    const Case cases[] = { { "paused before the start", [&host] { host.Start(); } },
+                           { "paused during a content rebuild", rebuild },
+                           { "paused during the options' scan and a rebuild", scanThenRebuild } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ResumeAtTheLatest guard (jack, 12000);
+        jack.Pause();
+
+        const auto from = NowMs();
+        c.waits();
+        EXPECT_LE (NowMs() - from, boundMs);
+        EXPECT_TRUE (host.IsDeviceLost());
+        EXPECT_TRUE (view.status.contains ("does not answer")) << view.status;
+
+        // The loss's tries wait for nothing either.
+        EXPECT_LE (LongestTick (host, 2 * (int) DeviceLoss::retryIntervalMs), 500);
+        EXPECT_TRUE (view.status.contains ("does not answer")) << view.status;
+        EXPECT_EQ (view.errors, 0);
+
+        guard.Now();
+        ASSERT_TRUE (
+            TickUntil (host, 15000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
+        EXPECT_TRUE (WaitBlocks (host, 40));
+        EXPECT_TRUE (view.status.startsWith ("system   kHz: 48.0")) << view.status;
+    }
+
+    host.SetView (nullptr);
+}
+
+#ifdef TORNAVEL_PROGRAM
+/** The exit status once the process ended within timeoutMs (128 + the signal when
+    a signal ended it), else -1. */
+int WaitForExit (pid_t pid, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 20)
+    {
+        int result = 0;
+
+        if (waitpid (pid, &result, WNOHANG) == pid)
+            return WIFEXITED (result) ? WEXITSTATUS (result) : 128 + WTERMSIG (result);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    return -1;
+}
+
+/** Whether the program's device plays into the server's own outputs, asked through
+    a client of our own. */
+bool ProgramPlays()
+{
+    auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
+
+    if (client == nullptr)
+        return false;
+
+    const auto* port = jack_port_by_name (client, "Tornavel:out_1");
+    const bool plays = port != nullptr && jack_port_connected_to (port, "system:playback_1") != 0;
+    jack_client_close (client);
+    return plays;
+}
+
+/** The program itself, with its device open, is told to quit (Ctrl+C, which takes
+    the path of the quit command) while the server does not answer: it ends within
+    a few seconds, with its settings written. */
+/** A home folder of the test's own for the programs it starts, removed at the end. */
+struct ScopedHome
+{
+    ScopedHome()
+    {
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        unsetenv ("XDG_CONFIG_HOME");
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("tornavel-jack-quit", {}, false);
+};
+
+void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
+{
+    const ScopedHome home;
+    const auto settingsFile =
+        home.folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+
+    juce::XmlElement settings ("PROPERTIES");
+    auto* value = settings.createNewChildElement ("VALUE");
+    value->setAttribute ("name", AudioDevice::GetDeviceStateKey());
+    value->addChildElement (new juce::XmlElement (ServerDeviceState()));
+    ASSERT_TRUE (settings.writeTo (settingsFile));
+
+    // Ended outright, whatever happens, once the test is done with it.
+    struct Program
+    {
+        ~Program()
+        {
+            if (pid > 0 && WaitForExit (pid, 0) < 0)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
+        }
+
+        pid_t pid = 0;
+    } program;
+
+    const char* args[] = { TORNAVEL_PROGRAM, nullptr };
+    ASSERT_EQ (SpawnQuietly (args, program.pid), 0);
+    ASSERT_TRUE (WaitUntil (30000, [] { return ProgramPlays(); }));
+
+    int status = -1;
+    int64_t tookMs = 0;
+    {
+        ResumeAtTheLatest guard (jack, 20000);
+        jack.Pause();
+        kill (program.pid, SIGINT);
+        const auto from = NowMs();
+        status = WaitForExit (program.pid, 15000);
+        tookMs = NowMs() - from;
+    }
+
+    if (status >= 0)
+        program.pid = 0;
+
+    ASSERT_GE (status, 0) << "the program did not end";
+    EXPECT_LE (tookMs, 10000);
+    EXPECT_TRUE (status < 128 || status == 128 + SIGINT) << "ended by signal " << status - 128;
+
+    // Written at the quit: the window's state, next to the device state.
+    const auto written = juce::parseXML (settingsFile);
+    ASSERT_NE (written, nullptr);
+    juce::StringArray names;
+
+    for (auto* v : written->getChildIterator())
+        names.add (v->getStringAttribute ("name"));
+
+    EXPECT_TRUE (names.contains (AudioDevice::GetDeviceStateKey())) << names.joinIntoString (" ");
+    EXPECT_TRUE (names.contains ("mainWindowState")) << names.joinIntoString (" ");
+}
+#endif
 
 // One test with one private server: servers started side by side by test processes
 // running in parallel disturb each other.
@@ -513,6 +807,18 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
         SCOPED_TRACE ("a server started after the host is picked up");
         AServerStartedAfterTheHostIsPickedUp (jack);
     }
+
+    {
+        SCOPED_TRACE ("a server that does not answer holds nothing up");
+        AServerThatDoesNotAnswerHoldsNothingUp (jack);
+    }
+
+#ifdef TORNAVEL_PROGRAM
+    {
+        SCOPED_TRACE ("the program quits while the server does not answer");
+        TheProgramQuitsWhileTheServerDoesNotAnswer (jack);
+    }
+#endif
 }
 } // namespace
 } // namespace Work

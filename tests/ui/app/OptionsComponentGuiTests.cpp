@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace Work
 {
 namespace
@@ -127,6 +129,72 @@ TEST_F (OptionsComponentTest, TheDialogCannotBeMadeSmallerThanItsContentNeeds)
     }
 
     device.Close();
+}
+
+/** A device type whose scan waits until it is released, as a JACK client library
+    waits for a server that was stopped (Ctrl+Z) or hangs. */
+struct UnansweredDeviceType : juce::AudioIODeviceType
+{
+    UnansweredDeviceType() : juce::AudioIODeviceType ("Unanswered") {}
+
+    void scanForDevices() override { released.wait (-1); }
+    juce::StringArray getDeviceNames (bool) const override { return {}; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
+
+    juce::WaitableEvent released { true };
+};
+
+TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelectorInsteadOfWaiting)
+{
+    auto unanswered = std::make_unique<UnansweredDeviceType>();
+    auto& type = *unanswered;
+    device.GetDeviceManager().addAudioDeviceType (std::move (unanswered));
+
+    // Should the tab wait for the scan after all, it fails the test instead of hanging it.
+    std::thread watchdog ([&type] { type.released.wait (12000) ? void() : type.released.signal(); });
+
+    const auto madeWithin = [this] (bool expectSelector)
+    {
+        const auto from = juce::Time::getMillisecondCounter();
+        AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+        EXPECT_LT (juce::Time::getMillisecondCounter() - from, 3000u);
+        EXPECT_EQ (audio.ShowsSelector(), expectSelector);
+
+        if (expectSelector)
+            return;
+
+        auto* note = dynamic_cast<juce::Label*> (&audio.GetSelector());
+        ASSERT_NE (note, nullptr);
+        EXPECT_TRUE (note->getText().contains ("does not answer"));
+
+        // The note keeps its own height, with the extra child in its usual place.
+        audio.setSize (600, 400);
+        EXPECT_EQ (audio.GetSelector().getHeight(), 60);
+        EXPECT_EQ (audio.GetExtraChild()->getY(), 292);
+    };
+
+    {
+        SCOPED_TRACE ("the scan does not return");
+        madeWithin (false);
+    }
+
+    {
+        SCOPED_TRACE ("the scan still runs");
+        madeWithin (false);
+    }
+
+    type.released.signal();
+    watchdog.join();
+
+    for (int wait = 0; wait < 500 && device.IsBusy(); ++wait)
+        juce::Thread::sleep (10);
+
+    ASSERT_FALSE (device.IsBusy());
+    SCOPED_TRACE ("the server answers again");
+    madeWithin (true);
 }
 
 TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)
