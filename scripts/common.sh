@@ -8,6 +8,8 @@ JOBS="$(nproc)"
 PACKAGES=(
     juce-modules-source libjack-jackd2-dev jackd2 libasound2-dev libfreetype-dev
     libgtest-dev libbenchmark-dev cmake g++ make pkg-config xvfb xauth fonts-dejavu-core
+    # The settings folder tests give folders access control lists with setfacl.
+    acl
     # scripts/fuzz builds with clang and its libFuzzer.
     clang libclang-rt-14-dev
 )

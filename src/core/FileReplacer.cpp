@@ -1,17 +1,54 @@
 #include "core/FileReplacer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace Work::FileReplacer
 {
 namespace
 {
+constexpr char temporaryInfix[] = ".saving-";
+constexpr char temporaryLetters[] = "XXXXXX";
+
+std::string FolderOf (const std::string& path)
+{
+    const auto slash = path.rfind ('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr (0, slash);
+}
+
+/** Flushes the folder's entries (a name made, renamed or removed in it) to the disk.
+    A file system that cannot flush a folder (EINVAL), or a folder that cannot be
+    opened to flush it, is not a failure. */
+int FlushFolder (const std::string& folder)
+{
+    const int handle = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (handle < 0)
+        return 0;
+
+    const int error = ::fsync (handle) == 0 || errno == EINVAL ? 0 : errno;
+    ::close (handle);
+    return error;
+}
+
+/** Whether name is one that mkostemp makes from the file's name and the pattern. */
+bool IsTemporaryOf (const std::string& name, const std::string& fileName)
+{
+    const auto prefix = fileName + temporaryInfix;
+    const auto letters = std::strlen (temporaryLetters);
+
+    return name.size() == prefix.size() + letters && name.compare (0, prefix.size(), prefix) == 0 &&
+           std::all_of (name.begin() + (ptrdiff_t) prefix.size(), name.end(),
+                        [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 int MakeFolders (const std::string& folder)
 {
     struct stat info;
@@ -26,7 +63,10 @@ int MakeFolders (const std::string& folder)
         if (const auto error = MakeFolders (folder.substr (0, slash)); error != 0)
             return error;
 
-    return ::mkdir (folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+    if (::mkdir (folder.c_str(), 0700) != 0)
+        return errno == EEXIST ? 0 : errno;
+
+    return FlushFolder (FolderOf (folder));
 }
 
 int WriteAll (int handle, const char* data, size_t size)
@@ -56,19 +96,49 @@ int TakeModeAndOwner (int handle, const struct stat& old)
 }
 } // namespace
 
+void RemoveLeftovers (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    const auto fileName = path.substr (path.rfind ('/') + 1);
+    DIR* folder = ::opendir (FolderOf (path).c_str());
+
+    if (folder == nullptr)
+        return;
+
+    bool removed = false;
+
+    while (const auto* entry = ::readdir (folder))
+    {
+        struct stat info;
+
+        // Never a link, a folder or another user's file that happens to match.
+        if (IsTemporaryOf (entry->d_name, fileName) &&
+            ::fstatat (::dirfd (folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG (info.st_mode) && info.st_uid == ::geteuid())
+            removed = ::unlinkat (::dirfd (folder), entry->d_name, 0) == 0 || removed;
+    }
+
+    ::closedir (folder);
+
+    if (removed)
+        FlushFolder (FolderOf (path));
+}
+
 int Replace (const juce::File& file, const void* data, size_t size)
 {
     const auto path = file.getFullPathName().toStdString();
-    const auto folder = file.getParentDirectory().getFullPathName().toStdString();
+    const auto folder = FolderOf (path);
 
     if (const auto error = MakeFolders (folder); error != 0)
         return error;
+
+    RemoveLeftovers (file);
 
     struct stat old;
     const bool replacing = ::stat (path.c_str(), &old) == 0 && S_ISREG (old.st_mode);
 
     // Made for the user only (mkostemp), until it takes the old file's mode.
-    auto temporary = path + ".saving-XXXXXX";
+    auto temporary = path + temporaryInfix + temporaryLetters;
     const int handle = ::mkostemp (temporary.data(), O_CLOEXEC);
 
     if (handle < 0)
@@ -89,8 +159,11 @@ int Replace (const juce::File& file, const void* data, size_t size)
         error = errno;
 
     if (error != 0)
+    {
         ::unlink (temporary.c_str());
+        return error;
+    }
 
-    return error;
+    return FlushFolder (folder);
 }
 } // namespace Work::FileReplacer

@@ -4,16 +4,25 @@
 
 /**
     Replaces a file's contents in one step: the new contents go into a new file beside
-    it, which is flushed to the disk and then renamed over the old one, so that a crash
-    or a full disk leaves the old file or the new one, never a cut one.
+    it, which is flushed to the disk and then renamed over the old one, and the folder
+    is flushed after the rename, so that a crash, a power cut or a full disk leaves the
+    old file or the new one, never a cut one.
 
     The new file takes the mode and, where the process may give it, the owner of the
     file it replaces. A file that did not exist is made readable and writable by the
-    user only, and folders missing on its path are made for the user only.
+    user only, and folders missing on its path are made for the user only (each
+    flushed into the folder that holds it).
+
+    A replacement cut off by a kill leaves its new file behind, under the file's name
+    with ".saving-" and six letters or digits added; every replacement, and
+    RemoveLeftovers, removes the user's plain files of exactly that pattern.
 */
 namespace Work::FileReplacer
 {
 /** 0 once the file holds the data; else the errno of the step that failed, and the old
     file is as it was. */
 int Replace (const juce::File& file, const void* data, size_t size);
+
+/** Removes what replacements of the file that were cut off left in its folder. */
+void RemoveLeftovers (const juce::File& file);
 } // namespace Work::FileReplacer

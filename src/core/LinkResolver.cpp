@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <deque>
 #include <string>
 
 namespace Work::LinkResolver
@@ -23,65 +23,99 @@ std::string FolderOf (const std::string& path)
     return slash == 0 || slash == std::string::npos ? "/" : path.substr (0, slash);
 }
 
-std::string NameOf (const std::string& path) { return path.substr (path.rfind ('/') + 1); }
-
-/** The folder as the system finds it, its links followed; the part of it that does not
-    exist yet is kept as named, below the real part that does. ELOOP sets error. */
-std::string RealFolder (const std::string& folder, int& error)
+/** The parts of a name, in order; a name that ends with a slash ends with "." too,
+    which asks for a folder as the slash does. */
+std::deque<std::string> PartsOf (const std::string& name)
 {
-    if (char* real = ::realpath (folder.c_str(), nullptr))
+    std::deque<std::string> parts;
+
+    for (size_t start = 0; start < name.size();)
     {
-        std::string result (real);
-        std::free (real);
-        return result;
+        const auto slash = std::min (name.find ('/', start), name.size());
+
+        if (slash > start)
+            parts.push_back (name.substr (start, slash - start));
+
+        start = slash + 1;
     }
 
-    if (errno == ELOOP)
-        error = ELOOP;
+    if (!name.empty() && name.back() == '/')
+        parts.push_back (".");
 
-    if (errno != ENOENT || folder == "/")
-        return folder;
-
-    return Join (RealFolder (FolderOf (folder), error), NameOf (folder));
+    return parts;
 }
+
+/** What the walk has reached so far. */
+enum class Reached
+{
+    folder,   ///< a folder that exists
+    missing,  ///< a name that does not exist (yet)
+    notFolder ///< a file, pipe or device: nothing can follow it
+};
 } // namespace
 
 Result Resolve (const juce::File& named)
 {
-    const auto original = named.getFullPathName().toStdString();
-    auto path = original;
+    auto parts = PartsOf (named.getFullPathName().toStdString());
+    std::string path = "/";
+    auto reached = Reached::folder;
+    int hops = 0;
 
-    for (int hops = 0;; ++hops)
+    while (!parts.empty())
     {
-        int error = 0;
-        const auto folder = RealFolder (FolderOf (path), error);
+        const auto part = std::move (parts.front());
+        parts.pop_front();
 
-        if (error != 0)
-            return { named, error };
+        if (reached == Reached::notFolder)
+            return { named, ENOTDIR };
 
-        const auto file = Join (folder, NameOf (path));
-        struct stat info;
-
-        if (::lstat (file.c_str(), &info) != 0 || !S_ISLNK (info.st_mode))
+        if (part == "." || part == "..")
         {
-            // Links in the folders count towards the system's limit too: let it judge.
-            if (::stat (original.c_str(), &info) != 0 && errno == ELOOP)
-                return { named, ELOOP };
+            if (reached == Reached::missing)
+                return { named, ENOENT };
 
-            return { juce::File (file), 0 };
+            path = part == ".." ? FolderOf (path) : path;
+            continue;
         }
 
-        if (hops == maxHops)
+        const auto next = Join (path, part);
+        struct stat info;
+
+        if (reached == Reached::missing || ::lstat (next.c_str(), &info) != 0)
+        {
+            if (reached != Reached::missing && errno != ENOENT)
+                return { named, errno };
+
+            path = next;
+            reached = Reached::missing;
+            continue;
+        }
+
+        if (!S_ISLNK (info.st_mode))
+        {
+            path = next;
+            reached = S_ISDIR (info.st_mode) ? Reached::folder : Reached::notFolder;
+            continue;
+        }
+
+        if (hops++ == maxHops)
             return { named, ELOOP };
 
         std::string target (PATH_MAX, '\0');
-        const auto length = ::readlink (file.c_str(), target.data(), target.size());
+        const auto length = ::readlink (next.c_str(), target.data(), target.size());
 
-        if (length < 0)
-            return { named, errno };
+        if (length <= 0)
+            return { named, length < 0 ? errno : ENOENT };
 
+        // The target is walked in the link's place, from the folder that holds it.
         target.resize ((size_t) length);
-        path = !target.empty() && target[0] == '/' ? target : Join (folder, target);
+        auto targetParts = PartsOf (target);
+        parts.insert (parts.begin(), targetParts.begin(), targetParts.end());
+
+        if (!target.empty() && target[0] == '/')
+            path = "/";
     }
+
+    return { juce::File (path), 0 };
 }
 } // namespace Work::LinkResolver

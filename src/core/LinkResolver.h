@@ -3,15 +3,20 @@
 #include <juce_core/juce_core.h>
 
 /**
-    Follows a chain of symbolic links to the name it ends at, as the system does when
-    it opens the first name: hop by hop, each relative target taken against the real
-    folder that holds the link (that folder's own links followed first, so a ".."
-    in a target climbs out of where the link really is), and no more hops than the
-    system follows.
+    Finds the file that the system opens for a name, by walking the name one part at a
+    time as the system does, never by its text: each part is looked up in the real
+    folder reached so far; a link is read and its target walked in its place (a
+    relative one from the folder that holds the link), so a ".." climbs out of where
+    the link really is; a ".." or "." is taken only after a folder that exists, and a
+    part after a file that is no folder is refused. No more links are followed, in
+    the folders and at the end together, than the system follows.
 
-    The name at the end need not exist: a link to a file that is not there yet names
-    the file that a save makes. A chain that the system does not follow to its end
-    (too long, or a loop) is refused with ELOOP, as opening the name would be.
+    The name at the end need not exist, nor the folders before it when every part
+    after the first missing one is a plain name: a save makes them. Wherever the
+    system would refuse the name, the error it would give is returned instead: ENOENT
+    for a "." or ".." (or a trailing slash) after a missing part, ENOTDIR for any
+    part after a file that is no folder, ELOOP for a chain too long or a loop, or the
+    errno of looking a part up (EACCES...).
 */
 namespace Work::LinkResolver
 {
@@ -20,8 +25,8 @@ constexpr int maxHops = 40;
 
 struct Result
 {
-    juce::File file; ///< where the chain ends; the name itself when it is no link or on error
-    int error = 0;   ///< ELOOP (or the errno of reading a link) when the chain cannot be followed
+    juce::File file; ///< the file opened for the name; the name itself on error
+    int error = 0;   ///< what the system would answer when it refuses the name, else 0
 };
 
 Result Resolve (const juce::File& named);

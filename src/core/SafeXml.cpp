@@ -356,6 +356,15 @@ std::unique_ptr<juce::XmlElement> Parse (const juce::String& text)
     return CheckText (raw, std::strlen (raw)) == Problem::none ? juce::parseXML (text) : nullptr;
 }
 
+ReadResult ReadText (const char* text, size_t size)
+{
+    if (const auto problem = CheckText (text, size); problem != Problem::none)
+        return Failed (problem);
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size));
+    return xml != nullptr ? ReadResult { std::move (xml), Problem::none, 0 } : Failed (Problem::notXml);
+}
+
 ReadResult ReadFile (const juce::File& file)
 {
     const auto path = file.getFullPathName().toStdString();
@@ -413,10 +422,6 @@ ReadResult ReadFile (const juce::File& file)
         size -= 3;
     }
 
-    if (const auto problem = CheckText (text, size); problem != Problem::none)
-        return Failed (problem);
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size));
-    return xml != nullptr ? ReadResult { std::move (xml), Problem::none, 0 } : Failed (Problem::notXml);
+    return ReadText (text, size);
 }
 } // namespace Work::SafeXml

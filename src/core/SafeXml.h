@@ -73,6 +73,9 @@ Problem CheckText (const char* text, size_t size);
 /** The document element of a text that passes CheckText, or null. */
 std::unique_ptr<juce::XmlElement> Parse (const juce::String& text);
 
+/** Checks and parses a text as a file's contents are (without a byte-order mark). */
+ReadResult ReadText (const char* text, size_t size);
+
 /** Reads and parses a file as described above. A leading UTF-8 byte-order mark is
     skipped. */
 ReadResult ReadFile (const juce::File& file);

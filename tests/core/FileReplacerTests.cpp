@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -81,6 +82,55 @@ TEST_F (FileReplacerTest, AReplacementThatFailsLeavesTheOldFileAndNothingElse)
     EXPECT_EQ (Replace (blocker.getChildFile ("settings.xml"), "new"), ENOTDIR);
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+TEST_F (FileReplacerTest, WhatCutOffReplacementsLeftIsRemovedAndNothingElse)
+{
+    const auto file = folder.getChildFile ("settings.xml");
+    const char* const leftovers[] = { "settings.xml.saving-a1B2c3", "settings.xml.saving-ZZZZZZ" };
+    const char* const others[] = { "settings.xml.saving-a1B2c",   "settings.xml.saving-a1B2c34",
+                                   "settings.xml.saving-a1B2c!",  "other.xml.saving-a1B2c3",
+                                   "settings.xml.unreadable-2026" };
+
+    for (const bool replacing : { false, true })
+    {
+        SCOPED_TRACE (replacing ? "at a replacement" : "on their own");
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.getChildFile ("settings.xml.saving-folder").createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText ("old"));
+
+        for (auto* name : leftovers)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("cut"));
+        for (auto* name : others)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("kept"));
+
+        // A link, whatever it names, and another user's file (one that root can make)
+        // are never removed.
+        const auto link = folder.getChildFile ("settings.xml.saving-link12");
+        ASSERT_EQ (::symlink ("other.xml.saving-a1B2c3", link.getFullPathName().toRawUTF8()), 0);
+        const auto anothers = folder.getChildFile ("settings.xml.saving-other1");
+        ASSERT_TRUE (anothers.replaceWithText ("another user's"));
+        if (::geteuid() == 0)
+            ASSERT_EQ (::chown (anothers.getFullPathName().toRawUTF8(), 1, ::getegid()), 0);
+        else
+            ASSERT_TRUE (anothers.deleteFile());
+
+        if (replacing)
+            EXPECT_EQ (Replace (file, "new"), 0);
+        else
+            FileReplacer::RemoveLeftovers (file);
+
+        for (auto* name : leftovers)
+            EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+        for (auto* name : others)
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "kept") << name;
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (anothers.existsAsFile(), ::geteuid() == 0);
+        EXPECT_TRUE (folder.getChildFile ("settings.xml.saving-folder").isDirectory());
+        EXPECT_EQ (file.loadFileAsString(), replacing ? "new" : "old");
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories),
+                   1 + 5 + 2 + (::geteuid() == 0 ? 1 : 0));
+    }
 }
 } // namespace
 } // namespace Work

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace Work
 {
@@ -33,6 +38,57 @@ protected:
                   i == links - 1 ? end
                   : i == 0       ? root.getChildFile ("chain-1").getFullPathName()
                                  : "chain-" + juce::String (i + 1));
+    }
+
+    /** Empty when the resolver and the system agree on what opening name does, else
+        what differs. The system opens the name to read, then to write, making the
+        file as a save would: the resolver must name that very file, or refuse the
+        name as both opens do, with the reading one's error (the writing one refuses
+        every name that ends with a slash with EISDIR). Two differences are meant:
+        folders missing on a path that names them plainly are made by a save (the
+        system: ENOENT), and a folder at the end is named, for the reader to refuse
+        (the system: EISDIR). */
+    static std::string CompareWithTheSystem (const juce::File& name)
+    {
+        const auto result = LinkResolver::Resolve (name);
+        const auto path = name.getFullPathName();
+        const int reading = ::open (path.toRawUTF8(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const int readError = reading < 0 ? errno : 0;
+
+        if (reading >= 0)
+            ::close (reading);
+
+        const int handle = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int systemError = handle < 0 ? errno : 0;
+        struct stat opened = {}, named = {};
+
+        if (handle >= 0)
+        {
+            ::fstat (handle, &opened);
+            ::close (handle);
+        }
+
+        const auto told = [&]
+        {
+            return std::string ("system: ") + (readError != 0 ? std::strerror (readError) : "read") + ", " +
+                   (systemError != 0 ? std::strerror (systemError) : "opened") +
+                   "; resolver: " + (result.error != 0 ? std::strerror (result.error) : "") + " " +
+                   result.file.getFullPathName().toStdString();
+        };
+
+        if (result.error != 0)
+            return result.error == readError && systemError != 0 && result.file == name ? "" : told();
+
+        const bool found = ::stat (result.file.getFullPathName().toRawUTF8(), &named) == 0;
+
+        if (found && S_ISDIR (named.st_mode))
+            return systemError == EISDIR ? "" : told();
+
+        if (!found && systemError == ENOENT && !result.file.getParentDirectory().isDirectory())
+            return "";
+
+        return systemError == 0 && found && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? ""
+                                                                                                            : told();
     }
 
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -137,6 +193,118 @@ TEST_F (LinkResolverTest, AChainTheSystemDoesNotFollowToItsEndIsRefusedWithEloop
         EXPECT_EQ (result.error, ELOOP);
         EXPECT_EQ (result.file, name);
     }
+}
+TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
+{
+    const auto name = root.getChildFile ("config/Tornavel.settings");
+    const auto file = root.getChildFile ("f");
+
+    struct Case
+    {
+        const char* shape;
+        std::function<void()> make;
+        int error; ///< what both answer, 0 when the name opens
+    };
+    const Case cases[] = {
+        { "a missing folder and ..", [&] { Link (name, "missing/../Tornavel.settings"); }, ENOENT },
+        { "a plain file and a slash", [&] { Link (name, "../f/"); }, ENOTDIR },
+        { "a plain file and ..", [&] { Link (name, "../f/../g"); }, ENOTDIR },
+        { "a plain file and a name", [&] { Link (name, "../f/g"); }, ENOTDIR },
+        { "a link to a plain file and a slash", [&] { Link (name, "../f-link/"); }, ENOTDIR },
+        { "a dangling link and ..", [&] { Link (name, "../dangling/../T.settings"); }, ENOENT },
+        { "a missing folder and .", [&] { Link (name, "missing/./T.settings"); }, ENOENT },
+        { ".. after a linked folder", [&] { Link (name, "../deep-link/../T.settings"); }, 0 },
+        { ".. after a linked folder, in the link's own path", [&] { Link (name, "../deep-link/.."); }, EISDIR },
+        { "a dangling link into an existing folder", [&] { Link (name, "../a/b/new.settings"); }, 0 },
+        { "a dangling absolute link", [&] { Link (name, root.getChildFile ("a/abs.settings").getFullPathName()); },
+          0 },
+        { "a link to a folder with a slash", [&] { Link (name, "../a/b/"); }, EISDIR },
+        { "40 links", [&] { Chain (name, 40, "end.settings"); }, 0 },
+        { "41 links", [&] { Chain (name, 41, "end.settings"); }, ELOOP },
+        { "a loop", [&] { Chain (name, 2, "config/Tornavel.settings"); }, ELOOP },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shape);
+        root.deleteRecursively();
+        ASSERT_TRUE (root.getChildFile ("a/b").createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText ("a plain file"));
+        Link (root.getChildFile ("f-link"), "f");
+        Link (root.getChildFile ("dangling"), "nowhere");
+        Link (root.getChildFile ("deep-link"), "a/b");
+        c.make();
+
+        EXPECT_EQ (LinkResolver::Resolve (name).error, c.error == EISDIR ? 0 : c.error);
+        EXPECT_EQ (CompareWithTheSystem (name), "");
+        EXPECT_EQ (file.loadFileAsString(), "a plain file");
+    }
+}
+
+/** Random trees of folders, files and links (relative and absolute, with "..", ".",
+    missing parts, trailing slashes, loops and long chains), and names opened in them. */
+TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
+{
+    juce::Random random (35);
+    const char* const names[] = { "a", "b", "c", "d", "e" };
+    const auto started = std::chrono::steady_clock::now();
+    int compared = 0;
+
+    for (int tree = 0; tree < 300; ++tree)
+    {
+        root.deleteRecursively();
+        ASSERT_TRUE (root.createDirectory().wasOk());
+        std::vector<juce::String> paths { "" };
+
+        const auto randomPath = [&] (int parts)
+        {
+            juce::String path;
+            for (int i = 0; i < parts; ++i)
+            {
+                const auto pick = random.nextInt (10);
+                path << (i == 0 ? "" : "/")
+                     << (pick == 0 ? ".." : pick == 1 ? "." : pick == 2 ? "missing" : names[random.nextInt (5)]);
+            }
+            return random.nextInt (8) == 0 ? path + "/" : path;
+        };
+
+        for (int entry = 0; entry < 12; ++entry)
+        {
+            const auto at = root.getChildFile (paths[(size_t) random.nextInt ((int) paths.size())])
+                                .getChildFile (names[random.nextInt (5)]);
+            const auto kind = random.nextInt (4);
+
+            if (at.exists() || at.isSymbolicLink() || !at.getParentDirectory().isDirectory())
+                continue;
+
+            if (kind == 0)
+                at.createDirectory();
+            else if (kind == 1)
+                at.create();
+            else
+            {
+                auto target = randomPath (1 + random.nextInt (3));
+                if (random.nextInt (4) == 0)
+                    target = root.getFullPathName() + "/" + target;
+                ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+            }
+
+            if (kind != 1)
+                paths.push_back (at.getFullPathName().fromFirstOccurrenceOf (root.getFullPathName() + "/", false, false));
+        }
+
+        for (int n = 0; n < 4; ++n)
+        {
+            const auto name = root.getChildFile (paths[(size_t) random.nextInt ((int) paths.size())])
+                                  .getChildFile (names[random.nextInt (5)]);
+            SCOPED_TRACE ("tree " + std::to_string (tree) + ", " + name.getFullPathName().toStdString());
+            ASSERT_EQ (CompareWithTheSystem (name), "");
+            ++compared;
+        }
+    }
+
+    EXPECT_GT (compared, 1000);
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
 }
 } // namespace
 } // namespace Work

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -39,19 +41,32 @@ public:
     group). Systems that give each user such a group often make new folders group
     writable. Any other group that can write, and a folder that every user can
     write, let other users in.
+
+    A folder with an access control list is judged by its entries, as the system
+    applies them: a named user other than the owner, or a named group other than the
+    owner's private one, whose entry gives write within the list's mask lets others
+    in; the owning group writes when its own entry does within the mask (the mode's
+    group bits show the mask then, not the group's rights).
 */
 struct FolderAccess
 {
     enum Writers
     {
         ownerOnly, ///< no one else can write it (a private group's included)
+        user,      ///< a user named in the folder's access control list
         group,     ///< the users of a group other than the owner's private one
         everyone   ///< every user
     };
 
     Writers writers = ownerOnly;
-    juce::String groupName; ///< the group that lets others write; its number when it has no name
+    juce::String name; ///< the user or group that lets others write; its number when it has no name
 
-    static FolderAccess Judge (const struct stat& folder, uid_t owner, const Accounts& accounts);
+    /** The folder's access control list as the system stores it (the extended
+        attribute system.posix_acl_access); empty when it has none, or when its file
+        system has none. */
+    static std::string ReadAccessList (int folderHandle);
+
+    static FolderAccess Judge (const struct stat& folder, uid_t owner, const Accounts& accounts,
+                               const std::string& accessList = {});
 };
 } // namespace Work

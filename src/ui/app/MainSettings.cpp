@@ -1,5 +1,6 @@
 #include "ui/app/MainSettings.h"
 
+#include "core/FileReplacer.h"
 #include "core/LinkResolver.h"
 #include "core/SafeXml.h"
 #include "core/ScrambledText.h"
@@ -19,8 +20,6 @@ namespace
 constexpr auto applicationNameText = ScrambleText<32> ("Tornavel");
 constexpr auto fileSuffixText = ScrambleText<16> ("settings");
 constexpr auto unreadableSuffix = ScrambleText<16> (".unreadable-");
-constexpr auto notSettingsText = ScrambleText<64> ("It is not a Tornavel settings file.");
-constexpr auto unsafeValueText = ScrambleText<64> ("It holds a value that cannot be read safely.");
 constexpr auto notKeptText = ScrambleText<48> ("It cannot be renamed to keep it: ");
 
 // Text pairs shared by several items.
@@ -74,25 +73,6 @@ constexpr auto firstText = ScrambleText<16> ("First");
 constexpr auto secondText = ScrambleText<16> ("Second");
 constexpr auto thirdText = ScrambleText<16> ("Third");
 
-/** Why a settings file that was read is not taken; empty when it is, or when there
-    is none. */
-juce::String ProblemWith (const SafeXml::ReadResult& read)
-{
-    if (read.problem == SafeXml::Problem::missing)
-        return {};
-
-    if (read.xml == nullptr)
-        return read.Describe();
-
-    if (read.xml->getTagName() != SettingsFile::RootTag())
-        return notSettingsText.ToString();
-
-    if (!SettingsFile::ValuesAreSafe (*read.xml, MainSettings::XmlValueKeys()))
-        return unsafeValueText.ToString();
-
-    return {};
-}
-
 constexpr int repeatFilterMilliseconds[] = { 5,   10,  15,  20,  30,  40,  50,  75,  100, 150,
                                              200, 250, 300, 400, 500, 600, 700, 800, 900, 1000 };
 
@@ -134,16 +114,20 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
 
 std::unique_ptr<SettingsFile> MainSettings::OpenFile (const juce::File& named)
 {
-    // Saves go to the file a link names, so the link stays a link.
+    // The file that the name leads to now; each save follows the name again.
     const auto resolved = LinkResolver::Resolve (named);
     const auto read = resolved.error != 0
                           ? SafeXml::ReadResult { nullptr, SafeXml::Problem::cannotOpen, resolved.error }
                           : SafeXml::ReadFile (resolved.file);
-    fileProblem = ProblemWith (read);
+    fileProblem = SettingsFile::ProblemWith (read, XmlValueKeys());
 
     const bool understood = fileProblem.isEmpty();
     const bool savingAllowed = understood || (!SafeXml::IsReadFailure (read.problem) && KeepAside (resolved.file));
-    auto opened = std::make_unique<SettingsFile> (resolved.file, savingAllowed, 1000, XmlValueKeys());
+    auto opened = std::make_unique<SettingsFile> (named, savingAllowed, 1000, XmlValueKeys());
+
+    // What saves that a kill cut off left beside the file.
+    if (savingAllowed)
+        FileReplacer::RemoveLeftovers (resolved.file);
 
     if (understood)
         opened->Load (read.xml.get());

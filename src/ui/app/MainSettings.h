@@ -26,8 +26,9 @@ namespace Work
 
     The file is read once, by the hardened XML reader (SafeXml), before any item
     exists. When it is a link, the file that the chain of links ends at, followed as
-    the system follows it (LinkResolver), is read and later written, so the links
-    stay. What the reader finds decides:
+    the system follows it (LinkResolver), is read; every save follows the name again,
+    so links stay links (SettingsFile). What saves cut off by a kill left beside the
+    file is removed. What the reader finds decides:
     - a settings document: its values are loaded;
     - no file: the store starts with defaults;
     - a file that cannot be understood (not XML, not UTF-8, too big, too deep, a
@@ -36,7 +37,8 @@ namespace Work
       defaults (GetKeptUnreadableFile, GetFileProblem);
     - a file that cannot be read (permissions, an I/O error, a pipe, a device or a
       folder in its place, a chain of links longer than the system follows or a
-      loop), or one that cannot be understood and cannot be renamed
+      loop, a name that the system does not follow to a file), or one that cannot be
+      understood and cannot be renamed
       either: it is left exactly as it is and nothing is ever saved (CanSave is
       false; the application says why and ends, as for a file it cannot write).
 

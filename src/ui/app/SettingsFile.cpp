@@ -1,7 +1,7 @@
 #include "ui/app/SettingsFile.h"
 
 #include "core/FileReplacer.h"
-#include "core/SafeXml.h"
+#include "core/LinkResolver.h"
 #include "core/ScrambledText.h"
 
 #include <cstring>
@@ -15,18 +15,43 @@ constexpr auto rootTagText = ScrambleText<16> ("PROPERTIES");
 constexpr auto valueTagText = ScrambleText<8> ("VALUE");
 constexpr auto nameAttributeText = ScrambleText<8> ("name");
 constexpr auto valueAttributeText = ScrambleText<8> ("val");
+constexpr auto notSettingsText = ScrambleText<64> ("It is not a Tornavel settings file.");
+constexpr auto unsafeValueText = ScrambleText<64> ("It holds a value that cannot be read safely.");
+constexpr auto unreadableSaveText = ScrambleText<64> ("Not written, since it could not be read back. ");
+
+/** Whether every value of a settings document stored under one of xmlKeys can later
+    be handed to the framework's parser. */
+bool ValuesAreSafe (const juce::XmlElement& document, const juce::StringArray& xmlKeys)
+{
+    const auto valueAttribute = valueAttributeText.ToString();
+    const auto nameAttribute = nameAttributeText.ToString();
+
+    for (auto* e : document.getChildWithTagNameIterator (valueTagText.ToString()))
+    {
+        if (!xmlKeys.contains (e->getStringAttribute (nameAttribute)))
+            continue;
+
+        // Text without markup is never taken for a document by the parser.
+        const auto value = e->getStringAttribute (valueAttribute);
+        const char* raw = value.toRawUTF8();
+
+        if (value.containsChar ('<') && SafeXml::CheckText (raw, std::strlen (raw)) != SafeXml::Problem::none)
+            return false;
+    }
+
+    return true;
+}
 } // namespace
 
-SettingsFile::SettingsFile (const juce::File& fileToWrite, bool savingAllowedToUse, int milliseconds,
+SettingsFile::SettingsFile (const juce::File& nameToUse, bool savingAllowedToUse, int milliseconds,
                             const juce::StringArray& xmlKeysToUse) :
-    file (fileToWrite),
+    name (nameToUse),
+    file (LinkResolver::Resolve (nameToUse).file),
     savingAllowed (savingAllowedToUse), millisecondsBeforeSaving (milliseconds), xmlKeys (xmlKeysToUse)
 {
 }
 
 SettingsFile::~SettingsFile() { SaveIfNeeded(); }
-
-juce::String SettingsFile::RootTag() { return rootTagText.ToString(); }
 
 void SettingsFile::Load (const juce::XmlElement* document)
 {
@@ -51,25 +76,21 @@ void SettingsFile::Load (const juce::XmlElement* document)
     needsSaving = false;
 }
 
-bool SettingsFile::ValuesAreSafe (const juce::XmlElement& document, const juce::StringArray& xmlKeys)
+juce::String SettingsFile::ProblemWith (const SafeXml::ReadResult& read, const juce::StringArray& xmlKeys)
 {
-    const auto valueAttribute = valueAttributeText.ToString();
-    const auto nameAttribute = nameAttributeText.ToString();
+    if (read.problem == SafeXml::Problem::missing)
+        return {};
 
-    for (auto* e : document.getChildWithTagNameIterator (valueTagText.ToString()))
-    {
-        if (!xmlKeys.contains (e->getStringAttribute (nameAttribute)))
-            continue;
+    if (read.xml == nullptr)
+        return read.Describe();
 
-        // Text without markup is never taken for a document by the parser.
-        const auto value = e->getStringAttribute (valueAttribute);
-        const char* raw = value.toRawUTF8();
+    if (read.xml->getTagName() != rootTagText.ToString())
+        return notSettingsText.ToString();
 
-        if (value.containsChar ('<') && SafeXml::CheckText (raw, std::strlen (raw)) != SafeXml::Problem::none)
-            return false;
-    }
+    if (!ValuesAreSafe (*read.xml, xmlKeys))
+        return unsafeValueText.ToString();
 
-    return true;
+    return {};
 }
 
 bool SettingsFile::Save()
@@ -94,23 +115,37 @@ bool SettingsFile::Save()
             e->setAttribute (valueAttributeText.ToString(), properties.getAllValues()[i]);
     }
 
-    const auto text = document.toString();
-    const auto error = FileReplacer::Replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const bool lastOneWorked = saveProblem.isEmpty();
+    saveProblem = Write (document.toString());
 
-    if (error != 0)
+    if (saveProblem.isNotEmpty())
     {
-        const bool lastOneWorked = saveProblem.isEmpty();
-        saveProblem = juce::String (std::strerror (error)) + ".";
-
         if (lastOneWorked && onSaveFailed)
             onSaveFailed (saveProblem);
 
         return false;
     }
 
-    saveProblem.clear();
     needsSaving = false;
     return true;
+}
+
+juce::String SettingsFile::Write (const juce::String& text)
+{
+    // By the reader's own rule: what it would refuse stays unwritten.
+    const auto* raw = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+
+    if (const auto problem = ProblemWith (SafeXml::ReadText (raw, size), xmlKeys); problem.isNotEmpty())
+        return unreadableSaveText.ToString() + problem;
+
+    const auto resolved = LinkResolver::Resolve (name);
+    const auto error = resolved.error != 0 ? resolved.error : FileReplacer::Replace (resolved.file, raw, size);
+
+    if (resolved.error == 0)
+        file = resolved.file;
+
+    return error != 0 ? juce::String (std::strerror (error)) + "." : juce::String();
 }
 
 bool SettingsFile::SaveIfNeeded() { return !needsSaving || Save(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SafeXml.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -15,25 +17,31 @@ namespace Work
     document that is parsed again when it is used (the device state, the plug-in list,
     the MIDI bindings): the store names the keys of the latter (xmlKeys). Only those
     are written as child elements, and only those are judged by XML rules when a file
-    is read (ValuesAreSafe); plain text is written as an attribute and comes back as it
+    is read (ProblemWith); plain text is written as an attribute and comes back as it
     was, whatever characters it holds.
 
     The store reads the file itself, safely and once (MainSettings), so this class
-    never reads from disk. It writes to the file it is given, which the store has
-    already resolved when the settings file is a link: the link stays, the file it
-    names is replaced. A file that is not to be saved over is opened with saving off;
-    then nothing is ever written.
+    never reads from disk. It is given the settings file's name, and every save
+    writes the file that the name leads to at that moment, as the system follows it
+    (LinkResolver): a link stays a link, also one made while the program runs, and
+    the file it names is replaced. A name that the system would refuse (a link loop,
+    a part after a plain file...) fails the save with the system's reason. A file
+    that is not to be saved over is opened with saving off; then nothing is ever
+    written.
 
-    A save replaces the file in one step and keeps its mode (FileReplacer). A change
-    is written millisecondsBeforeSaving after it was made, by SaveIfNeeded, and when
-    the object is destroyed. A save that fails leaves the change pending for the next
-    one; it calls onSaveFailed once, and again only after a later save has worked.
-    Message thread only.
+    A save writes nothing that the reader would refuse (ProblemWith, the rule by which
+    the store reads the file): a document too big, not UTF-8, or with an XML value that
+    is unsafe to parse fails the save with the reason, and the file keeps its last
+    saved state. A save replaces the file in one step and keeps its mode
+    (FileReplacer). A change is written millisecondsBeforeSaving after it was made, by
+    SaveIfNeeded, and when the object is destroyed. A save that fails leaves the change
+    pending for the next one; it calls onSaveFailed once, and again only after a later
+    save has worked. Message thread only.
 */
 class SettingsFile : public juce::PropertySet, private juce::Timer
 {
 public:
-    SettingsFile (const juce::File& fileToWrite, bool savingAllowed, int millisecondsBeforeSaving,
+    SettingsFile (const juce::File& name, bool savingAllowed, int millisecondsBeforeSaving,
                   const juce::StringArray& xmlKeys = {});
     ~SettingsFile() override;
 
@@ -41,11 +49,13 @@ public:
         leaves the set empty. */
     void Load (const juce::XmlElement* document);
 
-    /** Whether every value of a settings document stored under one of xmlKeys can
-        later be handed to the framework's parser. */
-    static bool ValuesAreSafe (const juce::XmlElement& document, const juce::StringArray& xmlKeys);
+    /** Why a settings file, as the reader found it, is not taken: not a document, not
+        a settings document, or a value under one of xmlKeys that cannot later be
+        handed to the framework's parser. Empty when it is taken, or when there is no
+        file. */
+    static juce::String ProblemWith (const SafeXml::ReadResult& read, const juce::StringArray& xmlKeys);
 
-    /** The file that saves write. */
+    /** The file that the name led to at the start or at the last save. */
     const juce::File& GetFile() const noexcept { return file; }
     bool IsSavingAllowed() const noexcept { return savingAllowed; }
 
@@ -61,16 +71,15 @@ public:
         was the first). */
     std::function<void (const juce::String& problem)> onSaveFailed;
 
-    /** The root tag of a settings document. */
-    static juce::String RootTag();
-
 protected:
     void propertyChanged() override;
 
 private:
     void timerCallback() override;
+    juce::String Write (const juce::String& text);
 
-    const juce::File file;
+    const juce::File name;
+    juce::File file;
     const bool savingAllowed;
     const int millisecondsBeforeSaving;
     const juce::StringArray xmlKeys;

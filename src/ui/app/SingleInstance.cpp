@@ -23,7 +23,8 @@ constexpr auto ownedByAnother =
 constexpr auto writableByEveryone =
     ScrambleText<96> (" can be written by every user. Make it yours alone (chmod 700) and start again.");
 constexpr auto writableByGroup = ScrambleText<48> (" can be written by the users of the group ");
-constexpr auto writableByGroupEnd = ScrambleText<64> (". Make it yours alone (chmod 700) and start again.");
+constexpr auto writableByUser = ScrambleText<48> (" can be written by the user ");
+constexpr auto writableEnd = ScrambleText<64> (". Make it yours alone (chmod 700) and start again.");
 constexpr auto lockRefusalStart = ScrambleText<32> ("Tornavel does not start: ");
 constexpr auto lockRefusalEnd = ScrambleText<64> (" is not a plain file of this user. Remove it and start again.");
 constexpr int answerPollMs = 10;
@@ -42,9 +43,12 @@ juce::String DescribeWriters (const juce::String& path, const FolderAccess& acce
     {
         case FolderAccess::everyone:
             return refusalStart.ToString() + path + writableByEveryone.ToString();
+        case FolderAccess::user:
+            return refusalStart.ToString() + path + writableByUser.ToString() + access.name.quoted() +
+                   writableEnd.ToString();
         case FolderAccess::group:
-            return refusalStart.ToString() + path + writableByGroup.ToString() + access.groupName.quoted() +
-                   writableByGroupEnd.ToString();
+            return refusalStart.ToString() + path + writableByGroup.ToString() + access.name.quoted() +
+                   writableEnd.ToString();
         case FolderAccess::ownerOnly:
             break;
     }
@@ -114,7 +118,9 @@ bool SingleInstance::OpenFolder (const juce::File& folder, const Accounts& accou
     if (known && info.st_uid != owner)
         refusal = refusalStart.ToString() + path + ownedByAnother.ToString();
     else if (known)
-        refusal = DescribeWriters (path, FolderAccess::Judge (info, owner, accounts));
+        refusal = DescribeWriters (
+            path, FolderAccess::Judge (info, owner, accounts,
+                                       folderHandle >= 0 ? FolderAccess::ReadAccessList (folderHandle) : ""));
 
     if (refusal.isNotEmpty())
         first = false;

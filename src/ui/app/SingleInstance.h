@@ -25,7 +25,8 @@ namespace Work
     file is reached through that handle, never following a link; each opened file
     is checked to be what it should be (a plain file for the lock, a FIFO for the
     wake) and to belong to the user. A folder of another user, or one that other
-    users can write (a private group of the user's own aside), is refused before
+    users can write, by its mode or its access control list (a private group of the
+    user's own aside), is refused before
     anything is made in it: it also holds the settings, which are not safe there
     either. A missing folder is made user-only; one that cannot be made or opened at
     all counts as free, and the settings write check then reports it.

@@ -376,6 +376,13 @@ TEST_F (SettingsFileTest, AFileThatCannotBeReadOrKeptIsLeftAsItIsAndNeverSavedOv
             old.isDirectory() ? old.deleteRecursively() : old.deleteFile();
     };
 
+    const auto plainFile = folder.getChildFile ("f");
+    const auto linkTo = [&] (const char* target)
+    {
+        ASSERT_TRUE (plainFile.replaceWithText (saved));
+        ASSERT_EQ (::symlink (target, file.getFullPathName().toRawUTF8()), 0);
+    };
+
     struct Case
     {
         const char* name;
@@ -416,6 +423,14 @@ TEST_F (SettingsFileTest, AFileThatCannotBeReadOrKeptIsLeftAsItIsAndNeverSavedOv
           },
           SafeXml::Describe (Problem::notXml) +
               " It cannot be renamed to keep it: " + juce::String (std::strerror (EACCES)) + "." },
+        // Links that the system does not follow to a file: they are never followed by
+        // their text either, and the plain file f is left alone.
+        { "a link through a missing folder and ..", [&] { linkTo ("missing/../Tornavel.settings"); },
+          SafeXml::Describe (Problem::cannotOpen, ENOENT) },
+        { "a link to a plain file with a slash", [&] { linkTo ("f/"); },
+          SafeXml::Describe (Problem::cannotOpen, ENOTDIR) },
+        { "a link through a plain file and ..", [&] { linkTo ("f/../g"); },
+          SafeXml::Describe (Problem::cannotOpen, ENOTDIR) },
     };
 
     for (const auto& c : cases)
@@ -445,6 +460,7 @@ TEST_F (SettingsFileTest, AFileThatCannotBeReadOrKeptIsLeftAsItIsAndNeverSavedOv
         }
 
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles | juce::File::findDirectories, false), before);
+        EXPECT_EQ (plainFile.existsAsFile() ? plainFile.loadFileAsString() : saved, saved);
     }
 
     reset();
@@ -484,6 +500,104 @@ TEST_F (SettingsFileTest, ALinkedFileStaysALinkAndSavesGoToTheFileItNames)
     }
     EXPECT_TRUE (file.isSymbolicLink());
     EXPECT_TRUE (target.existsAsFile());
+}
+
+TEST_F (SettingsFileTest, ALinkMadeWhileTheProgramRunsStaysALinkAndItsTargetIsWritten)
+{
+    WriteProgramsFile ("No");
+    const auto target = folder.getChildFile ("dotfiles/tornavel.xml");
+
+    MainSettings settings (folder);
+    EXPECT_EQ (settings.GetUserSettings()->GetFile(), file);
+
+    // The settings file swapped for a link into a dotfiles folder.
+    ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.moveFileTo (target));
+    ASSERT_EQ (::symlink ("dotfiles/tornavel.xml", file.getFullPathName().toRawUTF8()), 0);
+
+    settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
+    GuiTest::DispatchMessages();
+    settings.Save();
+
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (settings.GetUserSettings()->GetFile(), target);
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (MainSettings (folder).GetState (MainSettings::inputThru));
+    const auto saved = target.loadFileAsString();
+
+    // Changed into a link that the system does not follow: the save fails and says why.
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_EQ (::symlink ("dotfiles/tornavel.xml/", file.getFullPathName().toRawUTF8()), 0);
+    settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "No";
+    GuiTest::DispatchMessages();
+    settings.Save();
+    EXPECT_TRUE (settings.GetUserSettings()->NeedsSaving());
+    EXPECT_EQ (settings.GetUserSettings()->GetSaveProblem(), juce::String (std::strerror (ENOTDIR)) + ".");
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), saved);
+}
+
+TEST_F (SettingsFileTest, WhatSavesCutOffByAKillLeftIsGoneAfterTheNextStart)
+{
+    WriteProgramsFile();
+    const auto leftover = file.getSiblingFile (file.getFileName() + ".saving-q3ZxY1");
+    const auto notOurs = file.getSiblingFile (file.getFileName() + ".saving-notours");
+    ASSERT_TRUE (leftover.replaceWithText ("<PROPERTIES><VALUE name=\"cut"));
+    ASSERT_TRUE (notOurs.replaceWithText ("kept"));
+
+    MainSettings settings (folder);
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (notOurs.existsAsFile());
+    EXPECT_EQ (settings.GetFileProblem(), juce::String());
+}
+
+TEST_F (SettingsFileTest, AValueTheReaderWouldRefuseIsNeverWrittenAndTheSaveSaysWhy)
+{
+    WriteProgramsFile();
+    const auto before = file.loadFileAsString();
+    const auto plainKey = MidiCommands::Texts::LastFileKey();
+    const auto xmlKey = MidiCommands::Texts::AssociationsKey();
+    const auto notWritten = juce::String ("Not written, since it could not be read back. ");
+
+    struct Case
+    {
+        const char* name;
+        juce::String key;
+        juce::String value;
+        juce::String problem;
+    };
+    const Case cases[] = {
+        { "a value over 1 MB", plainKey, juce::String::repeatedString ("x", SafeXml::maxBytes),
+          SafeXml::Describe (SafeXml::Problem::tooBig) },
+        // (Written as a character reference, which names no character.)
+        { "a lone surrogate", plainKey, "/home/a" + juce::String::charToString ((juce::juce_wchar) 0xD800),
+          SafeXml::Describe (SafeXml::Problem::notXml) },
+        { "text with < and & that is no document, under a key kept as XML", xmlKey, "a<b & c",
+          "It holds a value that cannot be read safely." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Work::SettingsFile userSettings (file, true, 0, MainSettings::XmlValueKeys());
+        juce::StringArray told;
+        userSettings.onSaveFailed = [&told] (const juce::String& problem) { told.add (problem); };
+        userSettings.setValue (plainKey, c.value);
+        userSettings.setValue (c.key, c.value);
+
+        EXPECT_FALSE (userSettings.SaveIfNeeded());
+        EXPECT_EQ (told.joinIntoString ("|"), notWritten + c.problem);
+        EXPECT_EQ (file.loadFileAsString(), before);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+        // The file reads as it did; a value the reader takes is written again.
+        EXPECT_EQ (MainSettings (folder).GetFileProblem(), juce::String());
+        userSettings.setValue (plainKey, "/home/a");
+        userSettings.setValue (c.key, "/home/a");
+        EXPECT_TRUE (userSettings.SaveIfNeeded());
+        EXPECT_EQ (MainSettings (folder).GetUserSettings()->getValue (c.key), "/home/a");
+        ASSERT_TRUE (file.replaceWithText (before));
+    }
 }
 
 TEST_F (SettingsFileTest, LinksAreFollowedAsTheSystemFollowsThemAndTheTargetKeepsItsMode)
@@ -574,6 +688,10 @@ TEST_F (SettingsFileTest, PlainTextValuesComeBackAsTheyWereWithEverySettingKept)
         "/home/user/\"quoted\" and 'single'/live.midimap",
         "/home/user/<take/>/live.midimap",
         "/home/user/&lt;&#60;/live.midimap",
+        // Plain values that are well-formed XML themselves stay text.
+        "<a/>",
+        "<x y='1' />",
+        "<a></a>",
     };
 
     for (auto* path : paths)

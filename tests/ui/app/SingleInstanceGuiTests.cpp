@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 
@@ -45,6 +46,15 @@ protected:
         ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), permissions), 0);
     }
 
+    /** Gives the folder the access control list entries (as setfacl -m takes them). */
+    void GiveAccessList (const juce::String& entries)
+    {
+        const auto command = "setfacl -m " + entries + " " + folder.getFullPathName().quoted() + " 2>&1";
+        ASSERT_EQ (std::system (command.toRawUTF8()), 0)
+            << "setfacl could not give " << folder.getFullPathName()
+            << " an access control list: the tests need the acl package and a file system with ACL support";
+    }
+
     juce::File base = GuiTest::MakeTempFolder ("tornavel-instance");
     juce::File folder = base.getChildFile ("Tornavel");
     juce::File lock = folder.getChildFile ("instance.lock");
@@ -69,9 +79,15 @@ struct MadeUpAccounts : Accounts
 
     Group kind = sharedGroup;
     gid_t folderGroup = 0;
+    uid_t player = ::geteuid();
 
-    bool FindUser (uid_t, juce::String& name, gid_t& primaryGroup) const override
+    /** The player and the folder's group are made up; other users and groups (named
+        in access control lists) are the system's. */
+    bool FindUser (uid_t uid, juce::String& name, gid_t& primaryGroup) const override
     {
+        if (uid != player)
+            return System().FindUser (uid, name, primaryGroup);
+
         name = "player";
         primaryGroup = kind == notPrimary ? folderGroup + 1 : folderGroup;
         return true;
@@ -80,7 +96,7 @@ struct MadeUpAccounts : Accounts
     bool FindGroup (gid_t gid, juce::String& name, juce::StringArray& members) const override
     {
         if (gid != folderGroup)
-            return false;
+            return System().FindGroup (gid, name, members);
 
         name = kind == sharedGroup ? "audio" : "player";
         members.clear();
@@ -157,6 +173,56 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
           Group::anotherPrimary, "group \"player\"" },
         { "a group named as the user, not the user's primary group", [this] { MakeFolder (0770); }, user, true,
           Group::notPrimary, "group \"player\"" },
+        // Access control lists: the mode then shows the list's mask as the group's.
+        { "an ACL that lets a named user write",
+          [this]
+          {
+              MakeFolder (0700);
+              GiveAccessList ("u:daemon:rwx");
+          },
+          user, true, Group::privateGroup, "user \"daemon\"" },
+        { "an ACL that lets a named group write",
+          [this]
+          {
+              MakeFolder (0700);
+              GiveAccessList ("g:daemon:rwx");
+          },
+          user, true, Group::privateGroup, "group \"daemon\"" },
+        { "an ACL that lets a named user write, on a private group's folder",
+          [this]
+          {
+              MakeFolder (0770);
+              GiveAccessList ("u:daemon:rwx");
+          },
+          user, true, Group::privateGroup, "user \"daemon\"" },
+        { "an ACL that lets the folder's shared group write, its mode not", [this]
+          {
+              MakeFolder (0700);
+              GiveAccessList ("g::rwx");
+          },
+          user, true, Group::sharedGroup, "group \"audio\"" },
+        { "an ACL that lets a named user read only",
+          [this]
+          {
+              MakeFolder (0700);
+              GiveAccessList ("u:daemon:rx");
+          },
+          user, false },
+        { "an ACL whose mask takes a named user's write away",
+          [this]
+          {
+              MakeFolder (0700);
+              GiveAccessList ("u:daemon:rwx,g:daemon:rwx,m::rx");
+          },
+          user, false },
+        { "an ACL that names the user and the user's private group",
+          [this]
+          {
+              MakeFolder (0700);
+              GiveAccessList ("u:" + juce::String ((int) ::geteuid()) + ":rwx,g:" + juce::String ((int) ::getegid()) +
+                              ":rwx");
+          },
+          user, false, Group::privateGroup },
     };
 
     for (const auto& c : cases)
