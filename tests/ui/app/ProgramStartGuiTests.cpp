@@ -336,6 +336,13 @@ TEST_F (ProgramStartTest, AStartRefusedForASettingsFileItCannotReadEndsWithStatu
         { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
         { "a link loop",
           [] (const juce::File& f) { return ::symlink ("Tornavel.settings", f.getFullPathName().toRawUTF8()) == 0; } },
+        // Links that the system does not follow to a file, beside a plain file f.
+        { "a link through a missing folder and ..", [] (const juce::File& f)
+          { return ::symlink ("missing/../Tornavel.settings", f.getFullPathName().toRawUTF8()) == 0; } },
+        { "a link to a plain file with a slash",
+          [] (const juce::File& f) { return ::symlink ("f/", f.getFullPathName().toRawUTF8()) == 0; } },
+        { "a link through a plain file and ..",
+          [] (const juce::File& f) { return ::symlink ("f/../g", f.getFullPathName().toRawUTF8()) == 0; } },
     };
 
     for (const auto& c : cases)
@@ -344,13 +351,26 @@ TEST_F (ProgramStartTest, AStartRefusedForASettingsFileItCannotReadEndsWithStatu
         folder.getChildFile ("user").deleteRecursively();
         ASSERT_TRUE (SettingsFolder ("user").createDirectory().wasOk());
         ASSERT_EQ (::chmod (SettingsFolder ("user").getFullPathName().toRawUTF8(), 0700), 0);
-        ASSERT_TRUE (c.make (SettingsFolder ("user").getChildFile ("Tornavel.settings")));
+        const auto plainFile = SettingsFolder ("user").getChildFile ("f");
+        ASSERT_TRUE (plainFile.replaceWithText ("a plain file"));
+        const auto settingsFile = SettingsFolder ("user").getChildFile ("Tornavel.settings");
+        ASSERT_TRUE (c.make (settingsFile));
+        const bool link = settingsFile.isSymbolicLink();
 
         // It says so in an alert; a kill while that waits for its answer ends the program the same way.
         ProgramRun run (folder.getChildFile ("errors.txt"), User ("user"));
         ASSERT_TRUE (HoldsTheLock ("user", run));
         EXPECT_TRUE (run.Kill (SIGTERM));
         EXPECT_EQ (run.WaitForExit (0), 1);
+
+        // Left as it was, and nothing written but the lock.
+        EXPECT_EQ (settingsFile.isSymbolicLink(), link);
+        EXPECT_EQ (plainFile.loadFileAsString(), "a plain file");
+        juce::StringArray names;
+        for (const auto& entry : SettingsFolder ("user").findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (entry.getFileName());
+        names.sort (false);
+        EXPECT_EQ (names.joinIntoString (" "), "Tornavel.settings f instance.lock");
     }
 }
 
