@@ -49,26 +49,6 @@ bool IsTemporaryOf (const std::string& name, const std::string& fileName)
                         [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-int MakeFolders (const std::string& folder)
-{
-    struct stat info;
-
-    if (::stat (folder.c_str(), &info) == 0)
-        return S_ISDIR (info.st_mode) ? 0 : ENOTDIR;
-
-    if (errno != ENOENT)
-        return errno;
-
-    if (const auto slash = folder.rfind ('/'); slash != 0 && slash != std::string::npos)
-        if (const auto error = MakeFolders (folder.substr (0, slash)); error != 0)
-            return error;
-
-    if (::mkdir (folder.c_str(), 0700) != 0)
-        return errno == EEXIST ? 0 : errno;
-
-    return FlushFolder (FolderOf (folder));
-}
-
 int WriteAll (int handle, const char* data, size_t size)
 {
     while (size > 0)
@@ -94,7 +74,29 @@ int TakeModeAndOwner (int handle, const struct stat& old)
     const auto mode = (ownerKept ? old.st_mode : old.st_mode & ~(mode_t) (S_ISUID | S_ISGID)) & 07777;
     return ::fchmod (handle, mode) == 0 ? 0 : errno;
 }
+int MakeFolders (const std::string& folder)
+{
+    struct stat info;
+
+    if (::stat (folder.c_str(), &info) == 0)
+        return S_ISDIR (info.st_mode) ? 0 : ENOTDIR;
+
+    if (errno != ENOENT)
+        return errno;
+
+    if (const auto slash = folder.rfind ('/'); slash != 0 && slash != std::string::npos)
+        if (const auto error = MakeFolders (folder.substr (0, slash)); error != 0)
+            return error;
+
+    if (::mkdir (folder.c_str(), 0700) != 0)
+        return errno == EEXIST ? 0 : errno;
+
+    return FlushFolder (FolderOf (folder));
+}
+
 } // namespace
+
+int MakeFolders (const juce::File& folder) { return MakeFolders (folder.getFullPathName().toStdString()); }
 
 void RemoveLeftovers (const juce::File& file)
 {

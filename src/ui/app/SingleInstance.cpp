@@ -1,5 +1,6 @@
 #include "ui/app/SingleInstance.h"
 
+#include "core/FileReplacer.h"
 #include "core/ScrambledText.h"
 
 #include <juce_events/juce_events.h>
@@ -107,8 +108,7 @@ SingleInstance::~SingleInstance()
 bool SingleInstance::OpenFolder (const juce::File& folder, const Accounts& accounts)
 {
     const auto path = folder.getFullPathName();
-    folder.getParentDirectory().createDirectory();
-    ::mkdir (path.toRawUTF8(), 0700);
+    FileReplacer::MakeFolders (folder);
     folderHandle = ::open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     struct stat info;
