@@ -71,6 +71,7 @@ bool IsPrivateGroup (gid_t gid, uid_t owner, const Accounts& accounts)
     return gid == primaryGroup && groupName == userName && members.isEmpty() &&
            !accounts.IsPrimaryGroupOfAnother (gid, owner);
 }
+
 juce::String UserName (uid_t uid, const Accounts& accounts)
 {
     juce::String name;
