@@ -46,7 +46,8 @@ bool IsTemporaryOf (const std::string& name, const std::string& fileName)
 
     return name.size() == prefix.size() + letters && name.compare (0, prefix.size(), prefix) == 0 &&
            std::all_of (name.begin() + (ptrdiff_t) prefix.size(), name.end(),
-                        [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+                        [] (char c)
+                        { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 int WriteAll (int handle, const char* data, size_t size)
@@ -115,8 +116,8 @@ void RemoveLeftovers (const juce::File& file)
 
         // Never a link, a folder or another user's file that happens to match.
         if (IsTemporaryOf (entry->d_name, fileName) &&
-            ::fstatat (::dirfd (folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG (info.st_mode) && info.st_uid == ::geteuid())
+            ::fstatat (::dirfd (folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (info.st_mode) &&
+            info.st_uid == ::geteuid())
             removed = ::unlinkat (::dirfd (folder), entry->d_name, 0) == 0 || removed;
     }
 

@@ -87,8 +87,8 @@ TEST_F (FileReplacerTest, WhatCutOffReplacementsLeftIsRemovedAndNothingElse)
 {
     const auto file = folder.getChildFile ("settings.xml");
     const char* const leftovers[] = { "settings.xml.saving-a1B2c3", "settings.xml.saving-ZZZZZZ" };
-    const char* const others[] = { "settings.xml.saving-a1B2c",   "settings.xml.saving-a1B2c34",
-                                   "settings.xml.saving-a1B2c!",  "other.xml.saving-a1B2c3",
+    const char* const others[] = { "settings.xml.saving-a1B2c", "settings.xml.saving-a1B2c34",
+                                   "settings.xml.saving-a1B2c!", "other.xml.saving-a1B2c3",
                                    "settings.xml.unreadable-2026" };
 
     for (const bool replacing : { false, true })

@@ -87,8 +87,9 @@ protected:
         if (!found && systemError == ENOENT && !result.file.getParentDirectory().isDirectory())
             return "";
 
-        return systemError == 0 && found && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? ""
-                                                                                                            : told();
+        const bool sameFile =
+            systemError == 0 && found && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        return sameFile ? "" : told();
     }
 
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -216,8 +217,7 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
         { ".. after a linked folder", [&] { Link (name, "../deep-link/../T.settings"); }, 0 },
         { ".. after a linked folder, in the link's own path", [&] { Link (name, "../deep-link/.."); }, EISDIR },
         { "a dangling link into an existing folder", [&] { Link (name, "../a/b/new.settings"); }, 0 },
-        { "a dangling absolute link", [&] { Link (name, root.getChildFile ("a/abs.settings").getFullPathName()); },
-          0 },
+        { "a dangling absolute link", [&] { Link (name, root.getChildFile ("a/abs.settings").getFullPathName()); }, 0 },
         { "a link to a folder with a slash", [&] { Link (name, "../a/b/"); }, EISDIR },
         { "40 links", [&] { Chain (name, 40, "end.settings"); }, 0 },
         { "41 links", [&] { Chain (name, 41, "end.settings"); }, ELOOP },
@@ -263,7 +263,10 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
             {
                 const auto pick = random.nextInt (10);
                 path << (i == 0 ? "" : "/")
-                     << (pick == 0 ? ".." : pick == 1 ? "." : pick == 2 ? "missing" : names[random.nextInt (5)]);
+                     << (pick == 0   ? ".."
+                         : pick == 1 ? "."
+                         : pick == 2 ? "missing"
+                                     : names[random.nextInt (5)]);
             }
             return random.nextInt (8) == 0 ? path + "/" : path;
         };
@@ -290,7 +293,8 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
             }
 
             if (kind != 1)
-                paths.push_back (at.getFullPathName().fromFirstOccurrenceOf (root.getFullPathName() + "/", false, false));
+                paths.push_back (
+                    at.getFullPathName().fromFirstOccurrenceOf (root.getFullPathName() + "/", false, false));
         }
 
         for (int n = 0; n < 4; ++n)

@@ -46,8 +46,8 @@ bool ValuesAreSafe (const juce::XmlElement& document, const juce::StringArray& x
 SettingsFile::SettingsFile (const juce::File& nameToUse, bool savingAllowedToUse, int milliseconds,
                             const juce::StringArray& xmlKeysToUse) :
     name (nameToUse),
-    file (LinkResolver::Resolve (nameToUse).file),
-    savingAllowed (savingAllowedToUse), millisecondsBeforeSaving (milliseconds), xmlKeys (xmlKeysToUse)
+    file (LinkResolver::Resolve (nameToUse).file), savingAllowed (savingAllowedToUse),
+    millisecondsBeforeSaving (milliseconds), xmlKeys (xmlKeysToUse)
 {
 }
 

@@ -195,7 +195,8 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
               GiveAccessList ("u:daemon:rwx");
           },
           user, true, Group::privateGroup, "user \"daemon\"" },
-        { "an ACL that lets the folder's shared group write", [this]
+        { "an ACL that lets the folder's shared group write",
+          [this]
           {
               MakeFolder (0700);
               GiveAccessList ("g::rwx");
