@@ -56,8 +56,9 @@ enum class Reached
 
 Result Resolve (const juce::File& named)
 {
+    const std::string rootFolder = "/";
     auto parts = PartsOf (named.getFullPathName().toStdString());
-    std::string path = "/";
+    auto path = rootFolder;
     auto reached = Reached::folder;
     int hops = 0;
 
@@ -112,8 +113,8 @@ Result Resolve (const juce::File& named)
         auto targetParts = PartsOf (target);
         parts.insert (parts.begin(), targetParts.begin(), targetParts.end());
 
-        if (!target.empty() && target[0] == '/')
-            path = "/";
+        if (target[0] == '/')
+            path = rootFolder;
     }
 
     return { juce::File (path), 0 };
