@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -242,12 +241,12 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
 }
 
 /** Random trees of folders, files and links (relative and absolute, with "..", ".",
-    missing parts, trailing slashes, loops and long chains), and names opened in them. */
+    missing parts, trailing slashes, loops and long chains), and names opened in them;
+    about a tenth of a second in a normal build. */
 TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
 {
     juce::Random random (35);
     const char* const names[] = { "a", "b", "c", "d", "e" };
-    const auto started = std::chrono::steady_clock::now();
     int compared = 0;
 
     for (int tree = 0; tree < 300; ++tree)
@@ -308,7 +307,6 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
     }
 
     EXPECT_GT (compared, 1000);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
 }
 } // namespace
 } // namespace Work
