@@ -3,14 +3,19 @@ function(tornavel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
-# tornavel_add_subsystem(name [DIRS ...] LINK ...): one subsystem library made of every
-# source file in the calling folder and in the sub-folders named by DIRS (an interface
-# library while it has headers only).
+# tornavel_add_subsystem(name [SUBFOLDERS_ONLY] [DIRS ...] LINK ...): one subsystem library
+# made of every source file in the calling folder and in the sub-folders named by DIRS (an
+# interface library while it has headers only). SUBFOLDERS_ONLY leaves the calling
+# folder's own files to others (a program's entry point).
 function(tornavel_add_subsystem name)
-    cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+    cmake_parse_arguments(ARG "SUBFOLDERS_ONLY" "" "DIRS;LINK" ${ARGN})
     set(sources)
     set(headers)
-    foreach(dir . ${ARG_DIRS})
+    set(dirs ${ARG_DIRS})
+    if(NOT ARG_SUBFOLDERS_ONLY)
+        list(PREPEND dirs .)
+    endif()
+    foreach(dir ${dirs})
         file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
         file(GLOB dir_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
         list(APPEND sources ${dir_sources})

@@ -1,8 +1,8 @@
-#include "ui/app/MainSettings.h"
-#include "ui/app/QuitSignals.h"
-#include "ui/app/SingleInstance.h"
-#include "ui/app/TornavelApplication.h"
-#include "ui/app/X11Atoms.h"
+#include "ui/settings/MainSettings.h"
+#include "app/process/QuitSignals.h"
+#include "app/process/SingleInstance.h"
+#include "app/application/TornavelApplication.h"
+#include "ui/window/X11Atoms.h"
 
 #include <cstdio>
 

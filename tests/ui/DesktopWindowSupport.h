@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/app/X11Atoms.h"
+#include "ui/window/X11Atoms.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MemorySystem.h"
-#include "ui/app/GuiSingletons.h"
+#include "ui/window/GuiSingletons.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -13,7 +13,7 @@
 #include "ui/strips/InputChannelsComponent.h"
 #include "ui/strips/LoopChannelsComponent.h"
 #include "ui/strips/LoopInfoComponent.h"
-#include "ui/app/MainAppWindow.h"
+#include "ui/window/MainAppWindow.h"
 #include "ui/main/MidiComponent.h"
 #include "ui/strips/MixBusesComponent.h"
 #include "ui/transport/SecondWindow.h"

@@ -5,7 +5,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "midi/MidiGuiManager.h"
 #include "ui/widgets/CommandRegistration.h"
-#include "ui/app/MainSettings.h"
+#include "ui/settings/MainSettings.h"
 #include "ui/transport/SecondWindow.h"
 
 namespace Work

@@ -1,7 +1,7 @@
 #include "core/GuiTimer.h"
 #include "ui/DesktopWindowSupport.h"
 #include "ui/GuiTestSupport.h"
-#include "ui/app/MainSettings.h"
+#include "ui/settings/MainSettings.h"
 #include "ui/transport/SecondWindow.h"
 #include "ui/transport/TransportComponent.h"
 #include "ui/transport/TransportTestSupport.h"

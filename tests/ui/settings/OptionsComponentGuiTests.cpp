@@ -1,0 +1,208 @@
+#include "ui/JuceGuiEnvironment.h"
+#include "engine/audio/AudioDevice.h"
+#include "support/ManualAudioDevice.h"
+#include "ui/settings/AudioSelectorComponent.h"
+#include "ui/settings/MainSettings.h"
+#include "ui/settings/MainSettingsPropertyPanel.h"
+#include "ui/settings/OptionsComponent.h"
+#include "ui/settings/OptionsDialogWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace Work
+{
+namespace
+{
+class OptionsComponentTest : public ::testing::Test
+{
+protected:
+    OptionsComponentTest()
+    {
+        device.GetDeviceManager().addAudioDeviceType (
+            std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} }));
+    }
+
+    ~OptionsComponentTest() override { folder.deleteRecursively(); }
+
+    juce::File folder = GuiTest::MakeTempFolder ("tornavel-options");
+    MainSettings settings { folder };
+    AudioDevice device { nullptr };
+};
+
+TEST_F (OptionsComponentTest, TheDialogHoldsTheOpenFlagAndWritesTheSettingsWhenItCloses)
+{
+    int rebuilds = 0;
+    settings.SetContentRebuilder ([&] { ++rebuilds; });
+    GuiTest::DispatchMessages();
+
+    auto options = std::make_unique<OptionsComponent> (settings, device, 2, 2);
+    EXPECT_TRUE (settings.IsOptionsDialogOpen());
+    EXPECT_EQ (options->getWidth(), 700);
+    EXPECT_EQ (options->getHeight(), 670);
+    ASSERT_EQ (options->getNumTabs(), 2);
+    EXPECT_EQ (options->getTabBackgroundColour (0), juce::Colours::orange);
+    EXPECT_EQ (options->getTabBackgroundColour (1), juce::Colours::beige);
+
+    auto* mainPanel = dynamic_cast<MainSettingsPropertyPanel*> (options->getTabContentComponent (0));
+    ASSERT_NE (mainPanel, nullptr);
+    EXPECT_EQ (mainPanel->getSectionNames().size(), 3);
+
+    auto* selector = dynamic_cast<AudioSelectorComponent*> (options->getTabContentComponent (1));
+    ASSERT_NE (selector, nullptr);
+    auto* audioPanel = dynamic_cast<AudioSettingsPropertyPanel*> (selector->GetExtraChild());
+    ASSERT_NE (audioPanel, nullptr);
+    EXPECT_EQ (audioPanel->getSectionNames().size(), 2);
+
+    selector->setSize (600, 400);
+    // The framework's selector then fits its own height to what it shows.
+    EXPECT_EQ (selector->GetSelector().getBounds().withHeight (284), juce::Rectangle<int> (8, 8, 584, 284));
+    EXPECT_EQ (audioPanel->getBounds(), juce::Rectangle<int> (8, 292, 584, 100));
+
+    // A change made in the dialog rebuilds at once; closing writes it to the file.
+    auto* thru = settings.GetBoolItem (MainSettings::inputThru);
+    thru->GetValue() = thru->GetChoices()[1];
+    GuiTest::DispatchMessages();
+    EXPECT_EQ (rebuilds, 1);
+    EXPECT_TRUE (settings.GetEngineSettings().inputThru.load());
+
+    options.reset();
+    EXPECT_FALSE (settings.IsOptionsDialogOpen());
+
+    auto xml = juce::XmlDocument::parse (settings.GetUserSettings()->GetFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), MainSettings::itemCount);
+    auto* entry = xml->getChildByAttribute ("name", thru->GetKey());
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getStringAttribute ("val"), thru->GetChoices()[1]);
+}
+
+TEST_F (OptionsComponentTest, TheRowsOfTheAudioTabNeverOverlap)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    OptionsComponent options (settings, device, 2, 2);
+    auto& audio = *dynamic_cast<AudioSelectorComponent*> (options.getTabContentComponent (1));
+    const auto& selector = audio.GetSelector();
+    const auto& extra = *audio.GetExtraChild();
+
+    options.setSize (OptionsComponent::minimumWidth, 2000);
+    const int allRows = selector.getHeight(); // room enough: every row of the device shows
+
+    // At the minimum size every row shows, above the audio settings.
+    options.setSize (OptionsComponent::minimumWidth, options.GetMinimumHeight());
+    EXPECT_EQ (selector.getHeight(), allRows);
+    EXPECT_LE (selector.getBottom() + 8, extra.getY());
+    EXPECT_LE (extra.getBottom(), audio.getHeight());
+
+    // Smaller still (only by hand, the dialog refuses it) the settings go down, not over.
+    for (int height : { options.GetMinimumHeight() - 1, 400, 256, 50 })
+    {
+        options.setSize (208, height);
+        EXPECT_LE (selector.getBottom(), extra.getY()) << height;
+    }
+
+    device.Close();
+}
+
+TEST_F (OptionsComponentTest, TheDialogCannotBeMadeSmallerThanItsContentNeeds)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    OptionsComponent options (settings, device, 2, 2);
+    {
+        OptionsDialogWindow window (options, "options", juce::Colours::black, nullptr);
+        EXPECT_EQ (options.getWidth(), 700);
+        EXPECT_EQ (options.getHeight(), 670);
+
+        // By the corner resizer or a window manager, which keep to the constrainer ...
+        window.setBoundsConstrained ({ 0, 0, 208, 256 });
+        EXPECT_EQ (options.getWidth(), OptionsComponent::minimumWidth);
+        EXPECT_EQ (options.getHeight(), options.GetMinimumHeight());
+
+        // ... and from outside, which the window undoes.
+        window.setBounds (0, 0, 208, 256);
+        EXPECT_EQ (options.getWidth(), OptionsComponent::minimumWidth);
+        EXPECT_EQ (options.getHeight(), options.GetMinimumHeight());
+
+        window.setSize (900, 900);
+        EXPECT_EQ (window.getHeight(), 900);
+    }
+
+    device.Close();
+}
+
+/** A device type whose scan waits until it is released, as a JACK client library
+    waits for a server that was stopped (Ctrl+Z) or hangs. */
+struct UnansweredDeviceType : juce::AudioIODeviceType
+{
+    UnansweredDeviceType() : juce::AudioIODeviceType ("Unanswered") {}
+
+    void scanForDevices() override { released.wait (-1); }
+    juce::StringArray getDeviceNames (bool) const override { return {}; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
+
+    juce::WaitableEvent released { true };
+};
+
+TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelectorInsteadOfWaiting)
+{
+    auto unanswered = std::make_unique<UnansweredDeviceType>();
+    auto& type = *unanswered;
+    device.GetDeviceManager().addAudioDeviceType (std::move (unanswered));
+
+    // Should the tab wait for the scan after all, it fails the test instead of hanging it.
+    std::thread watchdog ([&type] { type.released.wait (12000) ? void() : type.released.signal(); });
+
+    const auto madeWithin = [this] (bool expectSelector)
+    {
+        const auto from = juce::Time::getMillisecondCounter();
+        AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+        EXPECT_LT (juce::Time::getMillisecondCounter() - from, 3000u);
+        EXPECT_EQ (audio.ShowsSelector(), expectSelector);
+
+        if (expectSelector)
+            return;
+
+        auto* note = dynamic_cast<juce::Label*> (&audio.GetSelector());
+        ASSERT_NE (note, nullptr);
+        EXPECT_TRUE (note->getText().contains ("does not answer"));
+
+        // The note keeps its own height, with the extra child in its usual place.
+        audio.setSize (600, 400);
+        EXPECT_EQ (audio.GetSelector().getHeight(), 60);
+        EXPECT_EQ (audio.GetExtraChild()->getY(), 292);
+    };
+
+    {
+        SCOPED_TRACE ("the scan does not return");
+        madeWithin (false);
+    }
+
+    {
+        SCOPED_TRACE ("the scan still runs");
+        madeWithin (false);
+    }
+
+    type.released.signal();
+    watchdog.join();
+
+    for (int wait = 0; wait < 500 && device.IsBusy(); ++wait)
+        juce::Thread::sleep (10);
+
+    ASSERT_FALSE (device.IsBusy());
+    SCOPED_TRACE ("the server answers again");
+    madeWithin (true);
+}
+
+TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)
+{
+    AudioSelectorComponent selector (device, 2, 2, nullptr);
+    EXPECT_EQ (selector.getWidth(), 600);
+    selector.setSize (300, 200);
+    EXPECT_EQ (selector.GetSelector().getBounds().withHeight (184), juce::Rectangle<int> (8, 8, 284, 184));
+}
+} // namespace
+} // namespace Work
