@@ -616,11 +616,11 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         host.Start();
     };
 
-    // The options dialog scans the device types first; its scan still runs when
-    // the rebuild comes, so the running device cannot even be closed.
-    const auto scanThenRebuild = [&host, &rebuild]
+    // The options dialog checks the server first; its check still waits when the
+    // rebuild comes, so the running device cannot even be closed.
+    const auto checkThenRebuild = [&host, &rebuild]
     {
-        EXPECT_FALSE (host.GetAudioDevice().ScanDevices());
+        EXPECT_FALSE (host.GetAudioDevice().ServerAnswers());
         rebuild();
     };
 
@@ -632,7 +632,7 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
 
     const Case cases[] = { { "paused before the start", [&host] { host.Start(); } },
                            { "paused during a content rebuild", rebuild },
-                           { "paused during the options' scan and a rebuild", scanThenRebuild } };
+                           { "paused during the options' check and a rebuild", checkThenRebuild } };
 
     for (const auto& c : cases)
     {
@@ -659,6 +659,66 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
     }
 
     host.SetView (nullptr);
+}
+
+/** Whether the server lists a port of this full name, asked through a client of
+    our own. */
+bool ServerLists (const char* port)
+{
+    auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
+
+    if (client == nullptr)
+        return false;
+
+    const bool listed = jack_port_by_name (client, port) != nullptr;
+    jack_client_close (client);
+    return listed;
+}
+
+/** A saved state at 44.1 kHz on a server at 48 kHz: the device runs at 48 kHz. The
+    options' check still waits on the paused server when the program quits: the
+    settings hold the device that ran. */
+void TheDeviceThatRanIsSavedWhileACheckWaits (PrivateJackServer& jack)
+{
+    auto state = ServerDeviceState();
+    state.setAttribute ("audioDeviceRate", 44100);
+    JackHost rig (state);
+    auto& host = *rig.host;
+    auto& device = host.GetAudioDevice();
+    ASSERT_TRUE (rig.Start());
+
+    {
+        ResumeAtTheLatest guard (jack, 12000);
+        jack.Pause();
+        EXPECT_FALSE (device.ServerAnswers());
+        EXPECT_TRUE (device.IsBusy());
+
+        host.SaveDeviceState();
+        const auto saved = device.ReadSavedState();
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getIntAttribute ("audioDeviceRate"), 48000);
+        EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "system");
+    }
+
+    // The device is closed with the host once the check has returned.
+    EXPECT_TRUE (TickUntil (host, 15000, [&] { return !device.IsBusy(); }));
+}
+
+/** A host that goes while its check waits on a paused server (a quit during the
+    start) is never reached when the server goes on: no device opens behind it. */
+void AHostGoneWhileItsCheckWaitsOpensNothing (PrivateJackServer& jack)
+{
+    ResumeAtTheLatest guard (jack, 12000);
+    {
+        JackHost rig (ServerDeviceState());
+        jack.Pause();
+        rig.host->Start();
+        EXPECT_TRUE (rig.host->GetAudioDevice().IsBusy());
+        EXPECT_TRUE (rig.host->IsDeviceLost());
+    }
+
+    guard.Now();
+    EXPECT_FALSE (WaitUntil (2000, [] { return ServerLists ("Tornavel:out_1"); }));
 }
 
 #ifdef TORNAVEL_PROGRAM
@@ -811,6 +871,16 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
     {
         SCOPED_TRACE ("a server that does not answer holds nothing up");
         AServerThatDoesNotAnswerHoldsNothingUp (jack);
+    }
+
+    {
+        SCOPED_TRACE ("the device that ran is saved while a check waits");
+        TheDeviceThatRanIsSavedWhileACheckWaits (jack);
+    }
+
+    {
+        SCOPED_TRACE ("a host gone while its check waits opens nothing");
+        AHostGoneWhileItsCheckWaitsOpensNothing (jack);
     }
 
 #ifdef TORNAVEL_PROGRAM
