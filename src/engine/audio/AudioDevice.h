@@ -66,9 +66,11 @@ class MidiGuiManager;
     device of another type (ALSA) reaches no server and needs no check. When no
     answer comes in time, no call is made: the check goes on by itself (IsBusy),
     no other starts meanwhile, and TakeLateAnswer reports once that it returned,
-    so that the owner can try again. A server that stops
-    answering in the instant between a check and the call still holds that call,
-    and the window with it, until it answers: that instant is all that remains.
+    so that the owner can try again. The check's thread touches nothing of the
+    framework's, so a device that goes while a check waits is never reached from
+    it. A server that stops answering in the instant between a check and the call
+    still holds that call, and the window with it, until it answers: that instant
+    is all that remains.
 
     At quit a device whose server does not answer is not closed: its manager is
     left behind, never deleted, so that the program can end around it.

@@ -38,7 +38,8 @@ const JackLibrary& GetLibrary()
 
         loaded.open = reinterpret_cast<JackLibrary::Open> (dlsym (handle, "jack_client_open"));
         loaded.close = reinterpret_cast<JackLibrary::Close> (dlsym (handle, "jack_client_close"));
-        loaded.setErrorFunction = reinterpret_cast<JackLibrary::SetReporter> (dlsym (handle, "jack_set_error_function"));
+        loaded.setErrorFunction =
+            reinterpret_cast<JackLibrary::SetReporter> (dlsym (handle, "jack_set_error_function"));
         loaded.setInfoFunction = reinterpret_cast<JackLibrary::SetReporter> (dlsym (handle, "jack_set_info_function"));
         return loaded;
     }();
