@@ -826,7 +826,8 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 
     ASSERT_GE (status, 0) << "the program did not end";
     EXPECT_LE (tookMs, 10000);
-    EXPECT_TRUE (status < 128 || status == 128 + SIGINT) << "ended by signal " << status - 128;
+    // 0: nothing went wrong, also nothing that a sanitizer build of the program saw.
+    EXPECT_TRUE (status == 0 || status == 128 + SIGINT) << "ended with status " << status;
 
     // Written at the quit: the window's state, next to the device state.
     const auto written = juce::parseXML (settingsFile);
