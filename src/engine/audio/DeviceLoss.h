@@ -57,7 +57,7 @@ public:
     const juce::XmlElement* GetTarget() const noexcept { return target.get(); }
     uint32_t GetRateBeforeLoss() const noexcept { return rateBeforeLoss; }
 
-    /** Starts a try when its time has come and no device call runs; true when it
+    /** Starts a try when its time has come and no server check waits; true when it
         started one. */
     bool TryWhenDue (int64_t nowMs);
 

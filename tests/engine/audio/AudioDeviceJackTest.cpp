@@ -575,7 +575,7 @@ struct StatusView : AudioHostView
     int errors = 0;
 };
 
-/** Longer than the host waits for a device call (about a second), far shorter
+/** Longer than the host waits for a server to answer (about a second), far shorter
     than the watchdog's resume. */
 constexpr int64_t boundMs = 3000;
 
