@@ -565,6 +565,37 @@ private:
     std::thread watchdog;
 };
 
+/** A second callback on the host's device manager: the framework tells it of every
+    device start on the thread that started the device, which must be the message
+    thread, as the framework's device objects are written for it. */
+struct StartThreadWatch : juce::AudioIODeviceCallback
+{
+    explicit StartThreadWatch (juce::AudioDeviceManager& managerToWatch) : manager (managerToWatch)
+    {
+        manager.addAudioCallback (this);
+    }
+
+    ~StartThreadWatch() override { manager.removeAudioCallback (this); }
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override
+    {
+        starts.fetch_add (1);
+
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            startsElsewhere.fetch_add (1);
+    }
+
+    void audioDeviceStopped() override {}
+
+    juce::AudioDeviceManager& manager;
+    std::atomic<int> starts { 0 }, startsElsewhere { 0 };
+};
+
 struct StatusView : AudioHostView
 {
     void ShowDeviceError (const juce::String&, const juce::String&) override { ++errors; }
@@ -637,6 +668,7 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        StartThreadWatch watch (host.GetAudioDevice().GetDeviceManager());
         ResumeAtTheLatest guard (jack, 12000);
         jack.Pause();
 
@@ -656,6 +688,11 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
             TickUntil (host, 15000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
         EXPECT_TRUE (WaitBlocks (host, 40));
         EXPECT_TRUE (view.status.startsWith ("system   kHz: 48.0")) << view.status;
+
+        // The device that the server's return brought back was started by the
+        // message thread alone.
+        EXPECT_GT (watch.starts.load(), 0);
+        EXPECT_EQ (watch.startsElsewhere.load(), 0);
     }
 
     host.SetView (nullptr);
