@@ -7,6 +7,8 @@
 #include "core/NowMs.h"
 #include "core/ScrambledText.h"
 
+#include <utility>
+
 namespace Work
 {
 namespace
@@ -127,6 +129,14 @@ bool AudioDevice::ServerAnswers (int waitMs)
     if (IsBusy())
         return false;
 
+    // A server that has just answered a check late (a slow one, on a busy machine)
+    // is not asked again by the call that follows at once: each check could come
+    // late in turn.
+    constexpr double freshAnswerMs = 100.0;
+
+    if (juce::Time::getMillisecondCounterHiRes() - std::exchange (lateAnswerMs, lateAnswerNever) < freshAnswerMs)
+        return true;
+
     const auto from = juce::Time::getMillisecondCounter();
 
     // Blocks that stopped long ago (BlockWatch) will not tell.
@@ -138,7 +148,9 @@ bool AudioDevice::ServerAnswers (int waitMs)
     // client tells, shortly.
     constexpr int shortestCheckMs = 100;
     const int waited = (int) (juce::Time::getMillisecondCounter() - from);
-    return deviceCall.Run (serverCheck, std::max (shortestCheckMs, waitMs - waited));
+    const auto check = [check = serverCheck, answered = checkAnswered] { answered->store (check()); };
+
+    return deviceCall.Run (check, std::max (shortestCheckMs, waitMs - waited));
 }
 
 bool AudioDevice::BlocksMissingFor (int64_t ms) const noexcept
@@ -164,6 +176,17 @@ bool AudioDevice::BlockArrivesWithin (int waitMs) const
 
         juce::Thread::sleep (1);
     }
+
+    return true;
+}
+
+bool AudioDevice::TakeLateAnswer()
+{
+    if (!deviceCall.TakeLateReturn())
+        return false;
+
+    if (checkAnswered->load())
+        lateAnswerMs = juce::Time::getMillisecondCounterHiRes();
 
     return true;
 }

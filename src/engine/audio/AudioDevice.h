@@ -66,11 +66,13 @@ class MidiGuiManager;
     device of another type (ALSA) reaches no server and needs no check. When no
     answer comes in time, no call is made: the check goes on by itself (IsBusy),
     no other starts meanwhile, and TakeLateAnswer reports once that it returned,
-    so that the owner can try again. The check's thread touches nothing of the
-    framework's, so a device that goes while a check waits is never reached from
-    it. A server that stops answering in the instant between a check and the call
-    still holds that call, and the window with it, until it answers: that instant
-    is all that remains.
+    so that the owner can try again. A server that answered a check late is not
+    asked again by the call that follows at once (within a tenth of a second): a
+    slow one, whose every check came late, would otherwise never be called. The
+    check's thread touches nothing of the framework's, so a device that goes while a check waits is never reached from
+    it. A server that stops answering in the instant between a check (or a late
+    answer) and the call still holds that call, and the window with it, until it
+    answers: that instant is all that remains.
 
     At quit a device whose server does not answer is not closed: its manager is
     left behind, never deleted, so that the program can end around it.
@@ -128,8 +130,9 @@ public:
         false when it did not, or a check still waits. */
     bool ServerAnswers (int waitMs = answerWaitMs);
 
-    /** Replaces the throwaway client of the check (tests: a server that waits). */
-    void SetServerCheck (std::function<void()> check) { serverCheck = std::move (check); }
+    /** Replaces the throwaway client of the check (tests: a server that waits); the
+        check returns whether a server answered. */
+    void SetServerCheck (std::function<bool()> check) { serverCheck = std::move (check); }
 
     /** Saves the state of the device that runs in the user settings. */
     void SaveState();
@@ -149,7 +152,7 @@ public:
     bool IsBusy() const noexcept { return deviceCall.IsRunning(); }
 
     /** Message thread: true once when a check that outlived its wait has returned. */
-    bool TakeLateAnswer() noexcept { return deviceCall.TakeLateReturn(); }
+    bool TakeLateAnswer();
 
     void EnableMidiInputs();
     void DisableMidiInputs();
@@ -218,7 +221,12 @@ private:
     std::atomic<int64_t> lastBlockMs { 0 }; // the same
 
     DeviceCall deviceCall; // message thread; runs the server check
-    std::function<void()> serverCheck;
+    std::function<bool()> serverCheck;
+    // Whether the last check reached a server; shared with checks that outlive the device.
+    std::shared_ptr<std::atomic<bool>> checkAnswered = std::make_shared<std::atomic<bool>> (false);
+    // When a late check was taken that a server answered (hi-res millisecond counter).
+    static constexpr double lateAnswerNever = -1.0e12;
+    double lateAnswerMs = lateAnswerNever;
 
     JUCE_DECLARE_NON_COPYABLE (AudioDevice)
 };

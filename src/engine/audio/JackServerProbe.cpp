@@ -61,16 +61,20 @@ void JackServerProbe::QuietenLibrary()
         library.setInfoFunction (Silent);
 }
 
-void JackServerProbe::Check()
+bool JackServerProbe::Check()
 {
     const auto& library = GetLibrary();
 
     if (library.open == nullptr || library.close == nullptr)
-        return;
+        return false;
 
     int status = 0;
+    auto* client = library.open ("Tornavel-check", JackLibrary::noStartServer, &status);
 
-    if (auto* client = library.open ("Tornavel-check", JackLibrary::noStartServer, &status))
-        library.close (client);
+    if (client == nullptr)
+        return false;
+
+    library.close (client);
+    return true;
 }
 } // namespace Work

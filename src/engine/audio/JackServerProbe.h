@@ -22,9 +22,9 @@ class JackServerProbe
 public:
     static void QuietenLibrary();
 
-    /** Returns once the server has answered the throwaway client, or at once
-        when none runs or the library is not there. */
-    static void Check();
+    /** Returns once the server has answered the throwaway client (true), or at
+        once when none runs or the library is not there (false). */
+    static bool Check();
 
 private:
     JackServerProbe() = delete;

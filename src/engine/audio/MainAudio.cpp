@@ -187,8 +187,8 @@ void MainAudio::PostToLooper (const juce::String& text)
 void MainAudio::ServerAnswersAgain()
 {
     // A device that could not be closed while the server did not answer plays on
-    // and ends the loss; otherwise the tries go on at once, and the lines no longer
-    // say that the server does not answer.
+    // and ends the loss; otherwise the lines no longer say that the server does not
+    // answer, and a try follows at once, on the answer just come.
     if (loss.IsActive() && audioDevice.IsRunning())
     {
         EndLoss();
@@ -197,8 +197,9 @@ void MainAudio::ServerAnswersAgain()
 
     if (loss.IsActive())
     {
-        loss.TryNow();
         ShowDevice (loss.HadRun() ? deviceStoppedNotice.ToString() : deviceErrorNotice.ToString());
+        loss.TryNow();
+        loss.TryWhenDue (NowMs());
     }
     else if (shownUnanswered)
     {

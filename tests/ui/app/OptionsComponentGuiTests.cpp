@@ -136,7 +136,7 @@ TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelec
     // A check of the server that waits until it is released, as a JACK client
     // library waits for a server that was paused (Ctrl+Z) or hangs.
     juce::WaitableEvent released { true };
-    device.SetServerCheck ([&released] { released.wait (-1); });
+    device.SetServerCheck ([&released] { return released.wait (-1); });
 
     // Should the tab wait for the check after all, it fails the test instead of hanging it.
     std::thread watchdog ([&released] { released.wait (12000) ? void() : released.signal(); });
@@ -190,7 +190,7 @@ TEST_F (OptionsComponentTest, ASelectorShownGivesWayToTheNoteOnceTheServerStopsA
 
     // A check of the audio host (a try while no device runs) that waits.
     juce::WaitableEvent released { true };
-    device.SetServerCheck ([&released] { released.wait (10000); });
+    device.SetServerCheck ([&released] { return released.wait (10000); });
     device.CloseDevice();
     EXPECT_FALSE (device.ServerAnswers (0));
 
