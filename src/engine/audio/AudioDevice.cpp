@@ -1,8 +1,13 @@
 #include "engine/audio/AudioDevice.h"
 
 #include "engine/audio/AudioCallbackThread.h"
+#include "engine/audio/BlockWatch.h"
+#include "engine/audio/JackServerProbe.h"
 #include "core/ByteTools.h"
+#include "core/NowMs.h"
 #include "core/ScrambledText.h"
+
+#include <utility>
 
 namespace Work
 {
@@ -10,10 +15,14 @@ namespace
 {
 constexpr auto deviceStateKey = ScrambleText<10> ("audioSetup");
 
-// A device manager that a call never gave back when its device went (a server
-// that stopped answering while the program quit). It is never deleted: deleting
-// it would wait for the server in turn, and the program ends around it.
+// A device manager whose device could not be closed when it went (a server that
+// did not answer while the program quit). It is never deleted: deleting it would
+// wait for the server, and the program ends around it.
 juce::AudioDeviceManager* leftBehind = nullptr;
+
+/** A device of an audio server's own type (JACK): closing it waits for the server,
+    and its blocks come only while the server answers. */
+bool IsServerDevice (juce::AudioIODevice* device) { return device != nullptr && device->getTypeName() == "JACK"; }
 
 /** The state to keep: the framework's own for a device chosen explicitly; else,
     written in the framework's format, the device that runs, so that the next start
@@ -44,22 +53,19 @@ std::unique_ptr<juce::XmlElement> CreateDeviceState (const juce::AudioDeviceMana
 
 juce::String AudioDevice::GetDeviceStateKey() { return deviceStateKey.ToString(); }
 
-AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) : userSettings (userSettingsToUse)
+AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) :
+    userSettings (userSettingsToUse),
+    serverCheck (JackServerProbe::Check)
 {
+    JackServerProbe::QuietenLibrary();
     AttachToDeviceManager();
 }
 
 AudioDevice::~AudioDevice()
 {
-    // While a call holds the manager, the message thread may not touch it, so this
-    // callback stays registered with it. The call's device was stopped before it
-    // began to wait (closing) or is not started yet (opening); an opening that
-    // returned in the moments between here and the end of the program could still
-    // reach this object. Only a quit goes on while a call holds the manager, and
-    // the program ends right after.
-    if (!IsBusy())
-        DetachFromDeviceManager();
-
+    // Leaves the manager even when its device cannot be closed: a server that goes
+    // on before the program ends then calls nobody that is gone.
+    DetachFromDeviceManager();
     DisableMidiInputs();
     midiGuiManager.reset();
 
@@ -91,8 +97,14 @@ void AudioDevice::RemoveAudioCallbackClient (AudioCallbackClient* client)
 juce::String AudioDevice::Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure)
 {
     Prepare (numInputs, numOutputs, maxBlockSize);
+
+    if (!ServerAnswers())
+        return {};
+
     const auto savedState = ReadSavedState();
-    return Initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure, false);
+    auto error = deviceManager->initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure);
+    EnableMidiInputs();
+    return error;
 }
 
 void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
@@ -102,78 +114,80 @@ void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
     ioPatch.Build ({}, numInputs, numOutputs, maxBlockSize);
 }
 
-juce::String AudioDevice::OpenState (const juce::XmlElement* state)
+void AudioDevice::TryOpenState (const juce::XmlElement* state, ListedCheck isListed)
 {
-    return Initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false, true);
-}
+    if (!ServerAnswers() || !isListed (*deviceManager, state))
+        return;
 
-juce::String AudioDevice::Initialise (int numInputs, int numOutputs, const juce::XmlElement* state,
-                                      bool selectDefaultOnFailure, bool closeFirst)
-{
-    // The call may outlive this function: it works on copies of its own.
-    auto error = std::make_shared<juce::String>();
-    std::shared_ptr<const juce::XmlElement> target;
-
-    if (state != nullptr)
-        target = std::make_shared<const juce::XmlElement> (*state);
-
-    const auto opening = [=] (juce::AudioDeviceManager& manager)
-    {
-        if (closeFirst)
-            manager.closeAudioDevice();
-
-        *error = manager.initialise (numInputs, numOutputs, target.get(), selectDefaultOnFailure);
-    };
-
-    if (!CallAndWait (opening, answerWaitMs))
-        return {};
-
+    deviceManager->closeAudioDevice();
+    deviceManager->initialise (ioPatch.GetNumInputs(), ioPatch.GetNumOutputs(), state, false);
     EnableMidiInputs();
-    return *error;
 }
 
-void AudioDevice::TryOpenState (std::unique_ptr<juce::XmlElement> state, ListedCheck isListed)
-{
-    const std::shared_ptr<const juce::XmlElement> target (std::move (state));
-    const int numInputs = ioPatch.GetNumInputs(), numOutputs = ioPatch.GetNumOutputs();
-
-    const auto attempt = [=] (juce::AudioDeviceManager& manager)
-    {
-        if (!isListed (manager, target.get()))
-            return;
-
-        manager.closeAudioDevice();
-        manager.initialise (numInputs, numOutputs, target.get(), false);
-    };
-
-    CallAndWait (attempt, answerWaitMs);
-}
-
-bool AudioDevice::ScanDevices (int waitMs)
-{
-    const auto scan = [] (juce::AudioDeviceManager& manager)
-    {
-        for (auto* type : manager.getAvailableDeviceTypes())
-            type->scanForDevices();
-    };
-
-    return CallAndWait (scan, waitMs);
-}
-
-bool AudioDevice::CallAndWait (std::function<void (juce::AudioDeviceManager&)> call, int waitMs)
+bool AudioDevice::ServerAnswers (int waitMs)
 {
     if (IsBusy())
         return false;
 
-    return deviceCall.Run ([manager = deviceManager.get(), call = std::move (call)] { call (*manager); }, waitMs);
+    // A server that has just answered a check late (a slow one, on a busy machine)
+    // is not asked again by the call that follows at once: each check could come
+    // late in turn.
+    constexpr double freshAnswerMs = 100.0;
+
+    if (juce::Time::getMillisecondCounterHiRes() - std::exchange (lateAnswerMs, lateAnswerNever) < freshAnswerMs)
+        return true;
+
+    const auto from = juce::Time::getMillisecondCounter();
+
+    // Blocks that stopped long ago (BlockWatch) will not tell.
+    if (IsServerDevice (deviceManager->getCurrentAudioDevice()) && !BlocksMissingFor (BlockWatch::stallMs) &&
+        BlockArrivesWithin (waitMs))
+        return true;
+
+    // Blocks that stayed away may have done so for reasons of their own: the
+    // client tells, shortly.
+    constexpr int shortestCheckMs = 100;
+    const int waited = (int) (juce::Time::getMillisecondCounter() - from);
+    const auto check = [check = serverCheck, answered = checkAnswered] { answered->store (check()); };
+
+    return deviceCall.Run (check, std::max (shortestCheckMs, waitMs - waited));
 }
 
-bool AudioDevice::TakeFinishedCall()
+bool AudioDevice::BlocksMissingFor (int64_t ms) const noexcept
+{
+    return IsRunning() && NowMs() - lastBlockMs.load (std::memory_order_relaxed) >= ms;
+}
+
+bool AudioDevice::ServerBlocksMissingFor (int64_t ms) const
+{
+    return IsServerDevice (deviceManager->getCurrentAudioDevice()) && BlocksMissingFor (ms);
+}
+
+bool AudioDevice::BlockArrivesWithin (int waitMs) const
+{
+    // Real time, whatever clock the blocks are timed with.
+    const auto from = GetBlockCount();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + waitMs;
+
+    while (GetBlockCount() == from)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+bool AudioDevice::TakeLateAnswer()
 {
     if (!deviceCall.TakeLateReturn())
         return false;
 
-    EnableMidiInputs();
+    if (checkAnswered->load())
+        lateAnswerMs = juce::Time::getMillisecondCounterHiRes();
+
     return true;
 }
 
@@ -186,11 +200,17 @@ std::unique_ptr<juce::XmlElement> AudioDevice::CreateState() const { return Crea
 
 void AudioDevice::SaveState()
 {
-    if (IsBusy() || userSettings == nullptr || deviceManager->getCurrentAudioDevice() == nullptr)
+    if (deviceManager->getCurrentAudioDevice() == nullptr)
         return;
 
     if (auto state = CreateState())
-        userSettings->setValue (GetDeviceStateKey(), state.get());
+        StoreState (*state);
+}
+
+void AudioDevice::StoreState (const juce::XmlElement& state)
+{
+    if (userSettings != nullptr)
+        userSettings->setValue (GetDeviceStateKey(), &state);
 }
 
 bool AudioDevice::Close (int waitMs)
@@ -198,7 +218,7 @@ bool AudioDevice::Close (int waitMs)
     SaveState();
     const bool closed = CloseDevice (waitMs);
 
-    // A device whose closing still runs was stopped before it began to wait.
+    // A device left open keeps its blocks away from the buffers.
     const CallbackDisabler::ScopedDisable hold (*this);
     ioPatch.Clear();
     return closed;
@@ -206,10 +226,16 @@ bool AudioDevice::Close (int waitMs)
 
 bool AudioDevice::CloseDevice (int waitMs)
 {
-    if (!IsBusy() && deviceManager->getCurrentAudioDevice() == nullptr)
+    auto* device = deviceManager->getCurrentAudioDevice();
+
+    if (device == nullptr)
         return true;
 
-    return CallAndWait ([] (juce::AudioDeviceManager& manager) { manager.closeAudioDevice(); }, waitMs);
+    if (IsServerDevice (device) && !ServerAnswers (waitMs))
+        return false;
+
+    deviceManager->closeAudioDevice();
+    return true;
 }
 
 void AudioDevice::EnableMidiInputs() { SetMidiInputsEnabled (true); }
@@ -261,6 +287,7 @@ void AudioDevice::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     lastBlockSize.store (0, std::memory_order_relaxed);
     lastInputCount.store (-1, std::memory_order_relaxed);
+    lastBlockMs.store (NowMs(), std::memory_order_relaxed); // blocks are missed from here on
     discardQueued.store (true);
     running.store (true);
 }
@@ -269,10 +296,9 @@ void AudioDevice::audioDeviceStopped()
 {
     currentDevice.store (nullptr);
 
-    // Every stop the program asks for is made on the message thread or by a device
-    // call; a device that closes itself (a JACK server shutting down) reports from
-    // a thread of its own.
-    if (!juce::MessageManager::existsAndIsCurrentThread() && !DeviceCall::IsCallThread())
+    // Every stop the program asks for is made on the message thread; a device that
+    // closes itself (a JACK server shutting down) reports from a thread of its own.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
     {
         running.store (false);
         lossReported.store (true);
@@ -314,6 +340,7 @@ void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         return;
 
     blockCount.store (blockCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    lastBlockMs.store (NowMs(), std::memory_order_relaxed);
     lastBlockSize.store (numSamples, std::memory_order_relaxed);
     lastInputCount.store (numInputChannels, std::memory_order_relaxed);
 

@@ -54,21 +54,28 @@ class MidiGuiManager;
     reaches nobody (the manager tells only the callbacks it holds), so every
     re-attach asks the device itself whether it still plays.
 
-    Opening, scanning and closing can wait inside a device's client library for as
-    long as its server does not answer (a JACK server that was stopped or hangs).
-    These calls therefore run on a thread of their own (DeviceCall), and the
-    message thread waits for each at most a deadline: answerWaitMs, or at quit
-    what the caller gives. While such a call runs, the device manager belongs to
-    the call's thread: IsBusy is true and the message thread leaves the manager's
-    audio side alone (its MIDI side and its change listeners stay the message
-    thread's). A call that outlived its wait is followed up on the message thread
-    once TakeFinishedCall reports its return; the device manager's change messages
-    that arrive while it runs are not to be trusted until then. A stop reported
-    from the call's thread was asked for, as one from the message thread is.
+    The framework's device manager and its devices are the message thread's: every
+    call on them is made there, as the framework is written (a JACK device also
+    posts work of its own to the message thread). Opening, scanning and closing,
+    though, can wait inside a device's client library for as long as its server
+    does not answer (a JACK server that was paused or hangs). So before any such
+    call ServerAnswers makes sure, within a deadline, that the server answers:
+    while a device of the server runs, a block that arrives tells so; otherwise a
+    throwaway JACK client is opened and closed on a thread of its own (DeviceCall,
+    JackServerProbe). Only then does the message thread make the call. Closing a
+    device of another type (ALSA) reaches no server and needs no check. When no
+    answer comes in time, no call is made: the check goes on by itself (IsBusy),
+    no other starts meanwhile, and TakeLateAnswer reports once that it returned,
+    so that the owner can try again. A server that answered a check late is not
+    asked again by the call that follows at once (within a tenth of a second): a
+    slow one, whose every check came late, would otherwise never be called. The
+    check's thread touches nothing of the framework's, so a device that goes while a check waits is never reached from
+    it. A server that stops answering in the instant between a check (or a late
+    answer) and the call still holds that call, and the window with it, until it
+    answers: that instant is all that remains.
 
-    A call that never returns keeps the device manager: when the device goes
-    while one runs (at quit), the manager is left behind, never deleted, so that
-    the program can end around it.
+    At quit a device whose server does not answer is not closed: its manager is
+    left behind, never deleted, so that the program can end around it.
 */
 class AudioDevice : public juce::AudioIODeviceCallback, public CallbackDisabler::Manager
 {
@@ -76,10 +83,11 @@ public:
     /** The user-settings key of the saved device state. */
     static juce::String GetDeviceStateKey();
 
-    /** How long the message thread waits for opening or closing the device. */
+    /** How long the message thread waits for a server to answer. */
     static constexpr int answerWaitMs = 1000;
 
-    /** userSettings may be null: the device state is then neither read nor saved. */
+    /** userSettings may be null: the device state is then neither read nor saved.
+        Quietens the JACK library's terminal lines before the framework's first client. */
     explicit AudioDevice (juce::PropertySet* userSettings);
     ~AudioDevice() override;
 
@@ -96,26 +104,20 @@ public:
 
     /** Prepares the channel completion for blocks of up to maxBlockSize samples and
         opens the device saved in the user settings (or the default one). Returns the
-        framework's error text, empty on success; empty too when the opening did not
-        return within answerWaitMs (then IsBusy), or could not start because a call
-        still runs. */
+        framework's error text, empty on success; empty too when the server did not
+        answer within answerWaitMs, or a check still waits (then IsBusy). */
     juce::String Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure);
 
     /** Prepares the channel completion only; the device stays as it is. */
     void Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize);
 
-    /** Closes the device and opens the one a device state describes (null: the
-        default device of the default type), with the channel counts last prepared.
-        Waits as Open does. */
-    juce::String OpenState (const juce::XmlElement* state);
-
     /** Whether a scan of the device types finds what a device state names. */
     using ListedCheck = std::function<bool (juce::AudioDeviceManager&, const juce::XmlElement*)>;
 
-    /** Scans with isListed and, when it finds the device, opens it as OpenState
-        does; waits as Open does, and the end of a try that outlived the wait shows
-        through TakeFinishedCall. */
-    void TryOpenState (std::unique_ptr<juce::XmlElement> state, ListedCheck isListed);
+    /** Once the server answers: scans with isListed and, when it finds what state
+        names (null: the default device of the default type), closes the device and
+        opens that one with the channel counts last prepared. */
+    void TryOpenState (const juce::XmlElement* state, ListedCheck isListed);
 
     /** The device state in the user settings, or null. */
     std::unique_ptr<juce::XmlElement> ReadSavedState() const;
@@ -123,30 +125,34 @@ public:
     /** The state to keep of the device that runs (or was chosen), or null. */
     std::unique_ptr<juce::XmlElement> CreateState() const;
 
-    /** Scans every device type again, waiting up to waitMs; false when the scan
-        still runs (a server that does not answer) or could not start. */
-    bool ScanDevices (int waitMs = answerWaitMs);
+    /** Whether the framework may be called now: true once the server answered
+        within waitMs (a block of the running device, or the throwaway client);
+        false when it did not, or a check still waits. */
+    bool ServerAnswers (int waitMs = answerWaitMs);
 
-    /** Saves the state of the device that runs in the user settings; nothing while
-        a call runs. */
+    /** Replaces the throwaway client of the check (tests: a server that waits); the
+        check returns whether a server answered. */
+    void SetServerCheck (std::function<bool()> check) { serverCheck = std::move (check); }
+
+    /** Saves the state of the device that runs in the user settings. */
     void SaveState();
 
-    /** Saves the device state and closes the device, waiting up to waitMs; false
-        when the closing still runs. */
+    /** Saves a device state in the user settings. */
+    void StoreState (const juce::XmlElement& state);
+
+    /** Saves the device state and closes the device once the server answers within
+        waitMs; false when it did not (the device stays open). */
     bool Close (int waitMs = answerWaitMs);
 
-    /** Closes the device without saving its state, waiting up to waitMs. */
+    /** Closes the device without saving its state, as Close does. */
     bool CloseDevice (int waitMs = answerWaitMs);
 
-    /** A device call runs: the device manager is not the message thread's. */
+    /** A check still waits for a server that did not answer in time: the server
+        does not answer, and nothing calls the framework. */
     bool IsBusy() const noexcept { return deviceCall.IsRunning(); }
 
-    /** A device call has run for answerWaitMs or longer: the server does not answer. */
-    bool IsUnanswered() const noexcept { return deviceCall.RunningForMs() >= answerWaitMs; }
-
-    /** Message thread: true once when a call that outlived its wait has returned;
-        the MIDI inputs are switched on again then. */
-    bool TakeFinishedCall();
+    /** Message thread: true once when a check that outlived its wait has returned. */
+    bool TakeLateAnswer();
 
     void EnableMidiInputs();
     void DisableMidiInputs();
@@ -154,7 +160,7 @@ public:
     void AttachToDeviceManager();
     void DetachFromDeviceManager();
 
-    /** The message thread uses it only while no call runs (IsBusy). */
+    /** Calls that can reach the server are made only after ServerAnswers. */
     juce::AudioDeviceManager& GetDeviceManager() noexcept { return *deviceManager; }
 
     //==============================================================================
@@ -180,21 +186,24 @@ public:
     /** Message thread: the presses queued until the next block are dropped there. */
     void DropQueuedCommandsAtNextBlock() noexcept { discardQueued.store (true); }
 
+    /** Message thread: the device is an audio server's (JACK) and claims to run,
+        but no block has arrived for ms since it started: its server does not answer. */
+    bool ServerBlocksMissingFor (int64_t ms) const;
+
     /** Samples and input channels of the last block since the device started;
         0 and -1 before its first block. */
     int GetLastBlockSize() const noexcept { return lastBlockSize.load (std::memory_order_relaxed); }
     int GetLastInputCount() const noexcept { return lastInputCount.load (std::memory_order_relaxed); }
 
 private:
-    juce::String Initialise (int numInputs, int numOutputs, const juce::XmlElement* state, bool selectDefaultOnFailure,
-                             bool closeFirst);
-    bool CallAndWait (std::function<void (juce::AudioDeviceManager&)> call, int waitMs);
+    bool BlocksMissingFor (int64_t ms) const noexcept;
+    bool BlockArrivesWithin (int waitMs) const;
     void SetMidiInputsEnabled (bool enabled);
     void DiscardQueuedCommands();
 
     std::unique_ptr<MidiCommands::MidiGuiManager, MidiGuiManagerDeleter> midiGuiManager { nullptr, nullptr };
     juce::PropertySet* userSettings;
-    // Owned; left behind when the device goes while a call still holds it.
+    // Owned; left behind when the device goes while its server does not answer.
     std::unique_ptr<juce::AudioDeviceManager> deviceManager = std::make_unique<juce::AudioDeviceManager>();
     juce::Array<PreAudioCallbackClient*> preAudioClients;
     juce::Array<AudioCallbackClient*> audioClients;
@@ -208,9 +217,16 @@ private:
     std::atomic<bool> running { false }, lossReported { false }, discardQueued { false };
     std::atomic<bool> reattaching { false }; // set by the message thread around attach and detach
     std::atomic<int> lastBlockSize { 0 }, lastInputCount { -1 };
-    std::atomic<uint32_t> blockCount { 0 }; // written by the audio thread alone
+    std::atomic<uint32_t> blockCount { 0 };  // written by the audio thread alone
+    std::atomic<int64_t> lastBlockMs { 0 }; // the same
 
-    DeviceCall deviceCall; // message thread
+    DeviceCall deviceCall; // message thread; runs the server check
+    std::function<bool()> serverCheck;
+    // Whether the last check reached a server; shared with checks that outlive the device.
+    std::shared_ptr<std::atomic<bool>> checkAnswered = std::make_shared<std::atomic<bool>> (false);
+    // When a late check was taken that a server answered (hi-res millisecond counter).
+    static constexpr double lateAnswerNever = -1.0e12;
+    double lateAnswerMs = lateAnswerNever;
 
     JUCE_DECLARE_NON_COPYABLE (AudioDevice)
 };

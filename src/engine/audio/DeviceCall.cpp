@@ -1,7 +1,5 @@
 #include "engine/audio/DeviceCall.h"
 
-#include "core/NowMs.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,11 +8,6 @@
 
 namespace Work
 {
-namespace
-{
-thread_local bool onCallThread = false;
-}
-
 // Shared with the call's thread, so that a call that outlives its owner still has
 // somewhere to report its end.
 struct DeviceCall::State
@@ -22,7 +15,6 @@ struct DeviceCall::State
     std::mutex mutex;
     std::condition_variable returned;
     std::atomic<bool> done { false };
-    int64_t startMs = 0;
 };
 
 DeviceCall::~DeviceCall() = default;
@@ -33,16 +25,12 @@ bool DeviceCall::Run (std::function<void()> call, int waitMs)
         return false;
 
     auto started = std::make_shared<State>();
-    started->startMs = NowMs();
     state = started;
-    late = false;
 
     std::thread (
         [started, call = std::move (call)]
         {
-            onCallThread = true;
             call();
-            onCallThread = false;
 
             const std::lock_guard<std::mutex> lock (started->mutex);
             started->done.store (true);
@@ -55,13 +43,11 @@ bool DeviceCall::Run (std::function<void()> call, int waitMs)
     if (started->returned.wait_for (lock, std::chrono::milliseconds (waitMs), [&] { return started->done.load(); }))
         return true;
 
-    late = true;
+    late = true; // kept until taken, whatever runs next
     return false;
 }
 
 bool DeviceCall::IsRunning() const noexcept { return state != nullptr && !state->done.load(); }
-
-int64_t DeviceCall::RunningForMs() const noexcept { return IsRunning() ? NowMs() - state->startMs : 0; }
 
 bool DeviceCall::TakeLateReturn() noexcept
 {
@@ -71,6 +57,4 @@ bool DeviceCall::TakeLateReturn() noexcept
     late = false;
     return true;
 }
-
-bool DeviceCall::IsCallThread() noexcept { return onCallThread; }
 } // namespace Work

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,9 +13,10 @@ namespace Work
     The message thread starts a call and waits for it up to a deadline; a call that
     returns meanwhile is as good as one made directly. One that does not goes on by
     itself: IsRunning stays true until it returns, and TakeLateReturn then reports
-    its end once, so that the message thread can follow up on a later tick. One
-    call runs at a time. Nothing ever joins the thread: a call that never returns
-    costs its thread and whatever it holds, and the program can still end.
+    its end once no call runs, so that the message thread can follow up on a later
+    tick, even when another call has started meanwhile. One call runs at a time.
+    Nothing ever joins the thread: a call that never returns costs its thread and
+    whatever it holds, and the program can still end.
 
     Started, waited for and asked on the message thread only; the call itself runs
     on the call's thread.
@@ -35,14 +35,9 @@ public:
     /** A call has started and not yet returned. */
     bool IsRunning() const noexcept;
 
-    /** How long the running call has run; 0 when none runs. */
-    int64_t RunningForMs() const noexcept;
-
-    /** True once after a call that outlived its wait has returned. */
+    /** True once after a call that outlived its wait has returned, as soon as no
+        call runs. */
     bool TakeLateReturn() noexcept;
-
-    /** True on the thread of a call, while it runs. */
-    static bool IsCallThread() noexcept;
 
 private:
     struct State;

@@ -59,7 +59,7 @@ bool DeviceLoss::TryWhenDue (int64_t nowMs)
         return false;
 
     nextTryMs = nowMs + retryIntervalMs;
-    audioDevice.TryOpenState (target != nullptr ? std::make_unique<juce::XmlElement> (*target) : nullptr, IsListed);
+    audioDevice.TryOpenState (target.get(), IsListed);
     return true;
 }
 

@@ -24,15 +24,15 @@ class AudioDevice;
     is not put aside for one that is away. A device that runs again, whichever it is,
     ends the loss (the owner follows the device once the try returns and calls End).
 
-    A try runs as a device call of the audio device, on a thread of its own, and is
-    waited for about a second at most: a server that does not answer then holds the
-    try, not the window. No try starts while a device call runs.
+    A try first makes sure that the server answers (AudioDevice::ServerAnswers),
+    waiting about a second at most: a server that does not answer then holds the
+    check, not the window, and the try is not made. No try starts while a check
+    waits; once it has returned, the next try is due at once (TryNow).
 
     The loss outlives a close of the device, so a content rebuild or a change in
     the options during a loss keeps it and its tries.
 
-    Message thread only; the tries call into the device manager from the device
-    call's thread.
+    Message thread only.
 */
 class DeviceLoss
 {
@@ -52,17 +52,23 @@ public:
     bool HadRun() const noexcept { return rateBeforeLoss != 0; }
 
     const juce::String& GetDeviceName() const noexcept { return deviceName; }
+
+    /** What the tries open; null for the default device. */
+    const juce::XmlElement* GetTarget() const noexcept { return target.get(); }
     uint32_t GetRateBeforeLoss() const noexcept { return rateBeforeLoss; }
 
-    /** Starts a try when its time has come and no device call runs; true when it
+    /** Starts a try when its time has come and no server check waits; true when it
         started one. */
     bool TryWhenDue (int64_t nowMs);
+
+    /** The next try is due at once (the server answers again). */
+    void TryNow() noexcept { nextTryMs = 0; }
 
     /** The name a device state gives its device (output first), or empty. */
     static juce::String NameIn (const juce::XmlElement* state);
 
-    /** Device call's thread: whether a fresh scan finds what state names (null:
-        any device at all). */
+    /** Whether a fresh scan finds what state names (null: any device at all); made
+        only once the server answers. */
     static bool IsListed (juce::AudioDeviceManager& manager, const juce::XmlElement* state);
 
 private:

@@ -139,9 +139,7 @@ void MainAudio::Start()
     if (noneFound)
         error = noDeviceFoundText.ToString();
 
-    auto savedState = audioDevice.ReadSavedState();
-    const auto name = DeviceLoss::NameIn (savedState.get());
-    loss.Begin (std::move (savedState), name, 0, NowMs());
+    BeginLossOfSavedDevice (0);
     ShowDevice (noneFound ? noDeviceFoundNotice.ToString() : deviceErrorNotice.ToString());
 
     // The box waits for the user; the tries go on meanwhile.
@@ -152,10 +150,20 @@ void MainAudio::Start()
 void MainAudio::Stop (int waitMs)
 {
     // A stop reported since the last tick is a loss all the same.
-    if (!audioDevice.IsBusy() && audioDevice.TakeLossReport())
+    if (audioDevice.TakeLossReport())
         BeginLoss();
 
     audioDevice.Close (waitMs);
+}
+
+void MainAudio::SaveDeviceState()
+{
+    // During a loss the device that ran is what the tries open, and what the next
+    // start should open; when none ran, the saved state stays as it is.
+    if (!loss.IsActive())
+        audioDevice.SaveState();
+    else if (loss.HadRun() && loss.GetTarget() != nullptr)
+        audioDevice.StoreState (*loss.GetTarget());
 }
 
 void MainAudio::ResetToMainButtons()
@@ -176,31 +184,31 @@ void MainAudio::PostToLooper (const juce::String& text)
         looper->PostTextMessage (text);
 }
 
-void MainAudio::CallReturned()
+void MainAudio::ServerAnswersAgain()
 {
-    // The changes the call sent while it ran were put off: one more is sent, which
-    // merges with any of them still on their way. A call that changed nothing (a
-    // scan, a try that found no device) sends none; a device that could not be
-    // closed meanwhile and runs again ends the loss all the same, and otherwise
-    // only the status line changes when it had said that the server does not answer.
-    if (changedWhileBusy)
-        audioDevice.GetDeviceManager().sendChangeMessage();
-    else if (loss.IsActive() && audioDevice.IsRunning())
+    // A device that could not be closed while the server did not answer plays on
+    // and ends the loss; otherwise the lines no longer say that the server does not
+    // answer, and a try follows at once, on the answer just come.
+    if (loss.IsActive() && audioDevice.IsRunning())
+    {
         EndLoss();
-    else if (shownUnanswered)
-        ShowDevice();
+        return;
+    }
 
-    changedWhileBusy = false;
+    if (loss.IsActive())
+    {
+        ShowDevice (loss.HadRun() ? deviceStoppedNotice.ToString() : deviceErrorNotice.ToString());
+        loss.TryNow();
+        loss.TryWhenDue (NowMs());
+    }
+    else if (shownUnanswered)
+    {
+        ShowDevice (deviceBackNotice.ToString());
+    }
 }
 
 void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    // A change sent while a device call runs is followed up once it returns.
-    changedWhileBusy = audioDevice.IsBusy();
-
-    if (changedWhileBusy)
-        return;
-
     if (audioDevice.TakeLossReport())
         BeginLoss();
     else if (loss.IsActive() && audioDevice.IsRunning())
@@ -211,16 +219,16 @@ void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void MainAudio::GuiTimerTick()
 {
-    if (audioDevice.TakeFinishedCall())
+    if (audioDevice.TakeLateAnswer())
     {
-        CallReturned();
+        ServerAnswersAgain();
         return;
     }
 
     if (audioDevice.IsBusy())
     {
-        // A try that has waited long enough shows that the server does not answer.
-        if (loss.IsActive() && audioDevice.IsUnanswered() != shownUnanswered)
+        // A check that waits shows that the server does not answer.
+        if (!shownUnanswered)
             ShowDevice();
 
         return;
@@ -312,13 +320,18 @@ void MainAudio::BeginLoss()
 
 void MainAudio::BeginUnansweredLoss()
 {
-    // The opening, or the closing before it, waits for a server that does not
-    // answer; it goes on by itself, and the tries follow once it returns.
-    auto savedState = audioDevice.ReadSavedState();
-    const auto name = DeviceLoss::NameIn (savedState.get());
-    loss.Begin (std::move (savedState), name, sampleRate.load(), NowMs());
+    // The server did not answer before the opening, which was not made; the check
+    // goes on by itself, and the tries follow once it returns.
+    BeginLossOfSavedDevice (sampleRate.load());
     SilenceMeters();
     ShowDevice (noAnswerNotice.ToString());
+}
+
+void MainAudio::BeginLossOfSavedDevice (uint32_t rate)
+{
+    auto savedState = audioDevice.ReadSavedState();
+    const auto name = DeviceLoss::NameIn (savedState.get());
+    loss.Begin (std::move (savedState), name, rate, NowMs());
 }
 
 void MainAudio::EndLoss()
@@ -355,7 +368,7 @@ juce::String MainAudio::LossStatus() const
 {
     const auto& name = loss.GetDeviceName();
 
-    if (audioDevice.IsUnanswered())
+    if (audioDevice.IsBusy())
         return name.isNotEmpty() ? name + "   " + noAnswerStatus.ToString() : noAnswerStatus.ToString();
 
     if (loss.HadRun())
@@ -366,16 +379,6 @@ juce::String MainAudio::LossStatus() const
 
 void MainAudio::ShowDevice (const juce::String& eventNotice)
 {
-    if (audioDevice.IsBusy())
-    {
-        // The device call's thread holds the device manager; the disabler keeps the
-        // blocks of a device that it may start away from the looper meanwhile.
-        const CallbackDisabler::ScopedDisable hold (audioDevice);
-        AttachMidiInputs (nullptr);
-        ShowNoDevice (loss.IsActive(), eventNotice);
-        return;
-    }
-
     // With the callback detached no block runs, so the looper's device values and
     // its text ring may be written from here.
     audioDevice.DetachFromDeviceManager();
@@ -383,7 +386,7 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
 
     const bool lost = loss.IsActive();
     auto* device = lost ? nullptr : audioDevice.GetDeviceManager().getCurrentAudioDevice();
-    shownUnanswered = false;
+    shownUnanswered = audioDevice.IsBusy();
 
     if (device != nullptr)
         ShowRunningDevice (*device, eventNotice);
@@ -399,7 +402,6 @@ void MainAudio::ShowNoDevice (bool lost, const juce::String& eventNotice)
         looper->SetAudioDevice (&audioDevice, 0, 0, 0);
 
     sampleRate.store (0);
-    shownUnanswered = lost && audioDevice.IsUnanswered();
 
     // While a lost device is tried again, only the loss itself is announced.
     if (hostView != nullptr)
@@ -407,6 +409,8 @@ void MainAudio::ShowNoDevice (bool lost, const juce::String& eventNotice)
 
     if (!lost)
         PostToLooper (noDeviceNotice.ToString());
+    else if (shownUnanswered)
+        PostToLooper (noAnswerNotice.ToString());
     else if (eventNotice.isNotEmpty())
         PostToLooper (eventNotice);
 }
@@ -421,17 +425,25 @@ void MainAudio::ShowRunningDevice (juce::AudioIODevice& device, const juce::Stri
 
     sampleRate.store (ToRate (rate));
     ShowRunningDeviceStatus (device);
-    PostToLooper (shownNotice.isNotEmpty() ? shownNotice : eventNotice);
+
+    if (shownUnanswered)
+        PostToLooper (noAnswerNotice.ToString());
+    else
+        PostToLooper (shownNotice.isNotEmpty() ? shownNotice : eventNotice);
+
     AttachMidiInputs (&audioDevice.GetDeviceManager());
 }
 
 void MainAudio::ShowRunningDeviceStatus (juce::AudioIODevice& device)
 {
-    // A device change while the blocks stay away does not hide that they do.
-    if (blockWatch.IsStalled())
+    // A device change while the blocks stay away does not hide that they do, nor
+    // that the server does not answer.
+    if (shownUnanswered || blockWatch.IsStalled())
     {
+        const auto why = shownUnanswered ? noAnswerStatus.ToString() : stalledStatus.ToString();
+
         if (hostView != nullptr)
-            hostView->SetDeviceStatus (device.getName() + "   " + stalledStatus.ToString());
+            hostView->SetDeviceStatus (device.getName() + "   " + why);
 
         return;
     }

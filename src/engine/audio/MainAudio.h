@@ -43,12 +43,12 @@ struct EngineSettings;
     size and the input count of the blocks that actually arrive, so that blocks
     too large to play and a device without inputs are shown while they last.
 
-    Opening and closing the device run as device calls on a thread of their own
-    (see AudioDevice). A call that does not return within a second leaves the
-    device lost, with a status line that says the server does not answer; the
-    tick follows the device up once the call returns (its device changes, held
-    back meanwhile, are sent on), and the tries go on from there. While a call
-    runs, nothing here touches the device manager's audio side.
+    Opening and closing the device wait for its server to answer first (see
+    AudioDevice). An opening whose server does not answer within a second is not
+    made and leaves the device lost; a closing is not made and leaves the device
+    open. While the check waits, the status and message lines both say that the
+    server does not answer; once it returns, the tick follows up: a device left
+    open that plays again ends the loss, otherwise the tries go on at once.
 
     It is also the looper's link to the mixer (bus selection and to-main).
 */
@@ -81,8 +81,9 @@ public:
         waitMs; a loss goes on. */
     void Stop (int waitMs = AudioDevice::answerWaitMs);
 
-    /** Saves the state of the device that runs in the user settings. */
-    void SaveDeviceState() { audioDevice.SaveState(); }
+    /** Saves the state of the device that runs, or that ran before a loss, in the
+        user settings. */
+    void SaveDeviceState();
 
     /** Message thread, on every tick of the main view: notices a lost or stalled
         device, tries to reopen a lost one when its time has come, and shows changes
@@ -126,7 +127,7 @@ public:
 private:
     void AttachMidiInputs (juce::AudioDeviceManager* manager);
     void PostToLooper (const juce::String& text);
-    void CallReturned();
+    void ServerAnswersAgain();
     void ShowDevice (const juce::String& eventNotice = {});
     void ShowNoDevice (bool lost, const juce::String& eventNotice);
     void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
@@ -135,6 +136,7 @@ private:
     juce::String LossStatus() const;
     void BeginLoss();
     void BeginUnansweredLoss();
+    void BeginLossOfSavedDevice (uint32_t rate);
     void EndLoss();
     void BlocksStopped();
     void SilenceMeters();
@@ -158,7 +160,6 @@ private:
     int shownBlockSize = 0, shownInputCount = -1;
     juce::String shownNotice;
     bool shownUnanswered = false;
-    bool changedWhileBusy = false;
 
     int numInputs = 0, numLoopChannels = 0, numBuses = 0;
     bool stereo = false;

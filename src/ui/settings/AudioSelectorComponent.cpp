@@ -10,6 +10,7 @@ namespace
 constexpr auto noAnswerNote = ScrambleText<128> (
     "The audio server does not answer. Open the options again once it goes on to choose the audio device.");
 constexpr int noteHeight = 60;
+constexpr int checkIntervalMs = 100;
 } // namespace
 
 AudioSelectorComponent::AudioSelectorComponent (AudioDevice& device, int numInputs, int numOutputs,
@@ -17,15 +18,18 @@ AudioSelectorComponent::AudioSelectorComponent (AudioDevice& device, int numInpu
     audioDevice (device),
     extraChild (extra)
 {
-    showsSelector = audioDevice.ScanDevices();
-
-    if (showsSelector)
+    if (audioDevice.ServerAnswers())
+    {
         selector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDevice.GetDeviceManager(), 0, numInputs,
                                                                          0, numOutputs, true, true, true, false);
+        showsSelector = true;
+        addAndMakeVisible (*selector);
+        startTimer (checkIntervalMs);
+    }
     else
-        selector = std::make_unique<juce::Label> (juce::String(), noAnswerNote.ToString());
-
-    addAndMakeVisible (*selector);
+    {
+        ShowNote();
+    }
 
     if (extraChild != nullptr)
         addAndMakeVisible (*extraChild);
@@ -35,8 +39,26 @@ AudioSelectorComponent::AudioSelectorComponent (AudioDevice& device, int numInpu
 
 AudioSelectorComponent::~AudioSelectorComponent()
 {
+    stopTimer();
     selector.reset();
     extraChild.reset();
+}
+
+void AudioSelectorComponent::timerCallback()
+{
+    if (!audioDevice.IsBusy() && !audioDevice.ServerBlocksMissingFor (quietBlocksMs))
+        return;
+
+    stopTimer();
+    ShowNote();
+    resized();
+}
+
+void AudioSelectorComponent::ShowNote()
+{
+    selector = std::make_unique<juce::Label> (juce::String(), noAnswerNote.ToString());
+    showsSelector = false;
+    addAndMakeVisible (*selector);
 }
 
 void AudioSelectorComponent::paint (juce::Graphics& g) { g.fillAll (juce::Colours::lightgrey); }

@@ -12,12 +12,17 @@ class AudioDevice;
     program's audio device, with an optional component below it. The selector fits
     its own height to the rows it shows; the extra child stays below them.
 
-    The selector scans the device types as it is made, which waits for an audio
-    server for as long as the server does not answer. So the device types are
-    scanned first on the audio device's call thread, for a second at most; when
-    that scan does not return, or another device call still runs, a note that the
-    server does not answer takes the selector's place. */
-class AudioSelectorComponent : public juce::Component
+    The selector scans the device types as it is made, and changes the device
+    itself when the user chooses one; either waits for an audio server for as long
+    as the server does not answer. So the selector is made only once the server
+    has answered within about a second (AudioDevice::ServerAnswers); otherwise a
+    note that the server does not answer takes its place. While the tab is open, a
+    server that stops answering gives way to the note as well: blocks of the
+    running device that stay away for half a second, or a check of the audio host
+    that waits (its tries while no device runs), are noticed on a timer within
+    about a second. Only a choice made in the instant before that can still wait
+    for the server. */
+class AudioSelectorComponent : public juce::Component, private juce::Timer
 {
 public:
     /** extraChild may be null; it is owned from here on. */
@@ -37,7 +42,14 @@ public:
     bool ShowsSelector() const noexcept { return showsSelector; }
     juce::Component* GetExtraChild() const noexcept { return extraChild.get(); }
 
+    /** How long the running device's blocks may stay away before the server
+        counts as not answering; above any block period (8192 samples at 22.05 kHz
+        take 372 ms). */
+    static constexpr int quietBlocksMs = 500;
+
 private:
+    void timerCallback() override;
+    void ShowNote();
     void PlaceExtraChild();
 
     AudioDevice& audioDevice;

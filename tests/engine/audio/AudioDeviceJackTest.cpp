@@ -565,6 +565,37 @@ private:
     std::thread watchdog;
 };
 
+/** A second callback on the host's device manager: the framework tells it of every
+    device start on the thread that started the device, which must be the message
+    thread, as the framework's device objects are written for it. */
+struct StartThreadWatch : juce::AudioIODeviceCallback
+{
+    explicit StartThreadWatch (juce::AudioDeviceManager& managerToWatch) : manager (managerToWatch)
+    {
+        manager.addAudioCallback (this);
+    }
+
+    ~StartThreadWatch() override { manager.removeAudioCallback (this); }
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override
+    {
+        starts.fetch_add (1);
+
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            startsElsewhere.fetch_add (1);
+    }
+
+    void audioDeviceStopped() override {}
+
+    juce::AudioDeviceManager& manager;
+    std::atomic<int> starts { 0 }, startsElsewhere { 0 };
+};
+
 struct StatusView : AudioHostView
 {
     void ShowDeviceError (const juce::String&, const juce::String&) override { ++errors; }
@@ -575,7 +606,7 @@ struct StatusView : AudioHostView
     int errors = 0;
 };
 
-/** Longer than the host waits for a device call (about a second), far shorter
+/** Longer than the host waits for a server to answer (about a second), far shorter
     than the watchdog's resume. */
 constexpr int64_t boundMs = 3000;
 
@@ -616,11 +647,11 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         host.Start();
     };
 
-    // The options dialog scans the device types first; its scan still runs when
-    // the rebuild comes, so the running device cannot even be closed.
-    const auto scanThenRebuild = [&host, &rebuild]
+    // The options dialog checks the server first; its check still waits when the
+    // rebuild comes, so the running device cannot even be closed.
+    const auto checkThenRebuild = [&host, &rebuild]
     {
-        EXPECT_FALSE (host.GetAudioDevice().ScanDevices());
+        EXPECT_FALSE (host.GetAudioDevice().ServerAnswers());
         rebuild();
     };
 
@@ -632,11 +663,12 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
 
     const Case cases[] = { { "paused before the start", [&host] { host.Start(); } },
                            { "paused during a content rebuild", rebuild },
-                           { "paused during the options' scan and a rebuild", scanThenRebuild } };
+                           { "paused during the options' check and a rebuild", checkThenRebuild } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        StartThreadWatch watch (host.GetAudioDevice().GetDeviceManager());
         ResumeAtTheLatest guard (jack, 12000);
         jack.Pause();
 
@@ -656,9 +688,74 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
             TickUntil (host, 15000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
         EXPECT_TRUE (WaitBlocks (host, 40));
         EXPECT_TRUE (view.status.startsWith ("system   kHz: 48.0")) << view.status;
+
+        // The device that the server's return brought back was started by the
+        // message thread alone.
+        EXPECT_GT (watch.starts.load(), 0);
+        EXPECT_EQ (watch.startsElsewhere.load(), 0);
     }
 
     host.SetView (nullptr);
+}
+
+/** Whether the server lists a port of this full name, asked through a client of
+    our own. */
+bool ServerLists (const char* port)
+{
+    auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
+
+    if (client == nullptr)
+        return false;
+
+    const bool listed = jack_port_by_name (client, port) != nullptr;
+    jack_client_close (client);
+    return listed;
+}
+
+/** A saved state at 44.1 kHz on a server at 48 kHz: the device runs at 48 kHz. The
+    options' check still waits on the paused server when the program quits: the
+    settings hold the device that ran. */
+void TheDeviceThatRanIsSavedWhileACheckWaits (PrivateJackServer& jack)
+{
+    auto state = ServerDeviceState();
+    state.setAttribute ("audioDeviceRate", 44100);
+    JackHost rig (state);
+    auto& host = *rig.host;
+    auto& device = host.GetAudioDevice();
+    ASSERT_TRUE (rig.Start());
+
+    {
+        ResumeAtTheLatest guard (jack, 12000);
+        jack.Pause();
+        EXPECT_FALSE (device.ServerAnswers());
+        EXPECT_TRUE (device.IsBusy());
+
+        host.SaveDeviceState();
+        const auto saved = device.ReadSavedState();
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getIntAttribute ("audioDeviceRate"), 48000);
+        EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "system");
+    }
+
+    // The device is closed with the host once the check has returned.
+    EXPECT_TRUE (TickUntil (host, 15000, [&] { return !device.IsBusy(); }));
+}
+
+/** A host that goes while its check waits on a paused server (a quit during the
+    start) is never reached when the server goes on: no device opens behind it. */
+void AHostGoneWhileItsCheckWaitsOpensNothing (PrivateJackServer& jack)
+{
+    ResumeAtTheLatest guard (jack, 12000);
+    {
+        JackHost rig (ServerDeviceState());
+        jack.Pause();
+        rig.host->Start();
+        EXPECT_TRUE (rig.host->GetAudioDevice().IsBusy());
+        EXPECT_TRUE (rig.host->IsDeviceLost());
+    }
+
+    guard.Now();
+    EXPECT_FALSE (WaitUntil (2000, [] { return ServerLists ("Tornavel:out_1"); }));
 }
 
 #ifdef TORNAVEL_PROGRAM
@@ -766,7 +863,8 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 
     ASSERT_GE (status, 0) << "the program did not end";
     EXPECT_LE (tookMs, 10000);
-    EXPECT_TRUE (status < 128 || status == 128 + SIGINT) << "ended by signal " << status - 128;
+    // 0: nothing went wrong, also nothing that a sanitizer build of the program saw.
+    EXPECT_TRUE (status == 0 || status == 128 + SIGINT) << "ended with status " << status;
 
     // Written at the quit: the window's state, next to the device state.
     const auto written = juce::parseXML (settingsFile);
@@ -811,6 +909,16 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
     {
         SCOPED_TRACE ("a server that does not answer holds nothing up");
         AServerThatDoesNotAnswerHoldsNothingUp (jack);
+    }
+
+    {
+        SCOPED_TRACE ("the device that ran is saved while a check waits");
+        TheDeviceThatRanIsSavedWhileACheckWaits (jack);
+    }
+
+    {
+        SCOPED_TRACE ("a host gone while its check waits opens nothing");
+        AHostGoneWhileItsCheckWaitsOpensNothing (jack);
     }
 
 #ifdef TORNAVEL_PROGRAM

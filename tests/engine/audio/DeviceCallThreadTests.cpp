@@ -18,7 +18,7 @@ struct HeldCall
 {
     void operator()()
     {
-        onCallThread.store (DeviceCall::IsCallThread());
+        onCallThread.store (std::this_thread::get_id() != testThread);
         std::unique_lock<std::mutex> lock (mutex);
         released.wait (lock, [this] { return free; });
         wrote = 42; // read by the test once the call has returned
@@ -35,6 +35,7 @@ struct HeldCall
     std::condition_variable released;
     bool free = false;
     int wrote = 0;
+    const std::thread::id testThread = std::this_thread::get_id();
     std::atomic<bool> onCallThread { false };
 };
 
@@ -51,18 +52,18 @@ TEST (DeviceCallThreadTests, ACallThatReturnsInTimeIsAsIfMadeDirectly)
     DeviceCall call;
     int wrote = 0;
     bool onCallThread = false;
+    const auto testThread = std::this_thread::get_id();
 
     EXPECT_TRUE (call.Run (
         [&]
         {
-            onCallThread = DeviceCall::IsCallThread();
+            onCallThread = std::this_thread::get_id() != testThread;
             wrote = 7;
         },
         5000));
 
     EXPECT_EQ (wrote, 7);
     EXPECT_TRUE (onCallThread);
-    EXPECT_FALSE (DeviceCall::IsCallThread());
     EXPECT_FALSE (call.IsRunning());
     EXPECT_FALSE (call.TakeLateReturn());
 }
@@ -93,6 +94,19 @@ TEST (DeviceCallThreadTests, ACallThatOutlivesItsWaitGoesOnAloneAndReportsItsRet
     // And a later call runs again.
     EXPECT_TRUE (call.Run ([&secondRan] { secondRan = true; }, 5000));
     EXPECT_TRUE (secondRan);
+}
+
+TEST (DeviceCallThreadTests, ALateReturnIsReportedAlsoWhenAnotherCallRanBeforeItWasTaken)
+{
+    DeviceCall call;
+    HeldCall held;
+    EXPECT_FALSE (call.Run ([&held] { held(); }, 50));
+    held.Release();
+    ASSERT_TRUE (WaitWhileRunning (call));
+
+    EXPECT_TRUE (call.Run ([] {}, 5000));
+    EXPECT_TRUE (call.TakeLateReturn());
+    EXPECT_FALSE (call.TakeLateReturn());
 }
 } // namespace
 } // namespace Work

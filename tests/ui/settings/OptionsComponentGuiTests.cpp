@@ -131,30 +131,15 @@ TEST_F (OptionsComponentTest, TheDialogCannotBeMadeSmallerThanItsContentNeeds)
     device.Close();
 }
 
-/** A device type whose scan waits until it is released, as a JACK client library
-    waits for a server that was stopped (Ctrl+Z) or hangs. */
-struct UnansweredDeviceType : juce::AudioIODeviceType
-{
-    UnansweredDeviceType() : juce::AudioIODeviceType ("Unanswered") {}
-
-    void scanForDevices() override { released.wait (-1); }
-    juce::StringArray getDeviceNames (bool) const override { return {}; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return -1; }
-    bool hasSeparateInputsAndOutputs() const override { return true; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
-
-    juce::WaitableEvent released { true };
-};
-
 TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelectorInsteadOfWaiting)
 {
-    auto unanswered = std::make_unique<UnansweredDeviceType>();
-    auto& type = *unanswered;
-    device.GetDeviceManager().addAudioDeviceType (std::move (unanswered));
+    // A check of the server that waits until it is released, as a JACK client
+    // library waits for a server that was paused (Ctrl+Z) or hangs.
+    juce::WaitableEvent released { true };
+    device.SetServerCheck ([&released] { return released.wait (-1); });
 
-    // Should the tab wait for the scan after all, it fails the test instead of hanging it.
-    std::thread watchdog ([&type] { type.released.wait (12000) ? void() : type.released.signal(); });
+    // Should the tab wait for the check after all, it fails the test instead of hanging it.
+    std::thread watchdog ([&released] { released.wait (12000) ? void() : released.signal(); });
 
     const auto madeWithin = [this] (bool expectSelector)
     {
@@ -177,16 +162,16 @@ TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelec
     };
 
     {
-        SCOPED_TRACE ("the scan does not return");
+        SCOPED_TRACE ("the check does not return");
         madeWithin (false);
     }
 
     {
-        SCOPED_TRACE ("the scan still runs");
+        SCOPED_TRACE ("the check still waits");
         madeWithin (false);
     }
 
-    type.released.signal();
+    released.signal();
     watchdog.join();
 
     for (int wait = 0; wait < 500 && device.IsBusy(); ++wait)
@@ -195,6 +180,33 @@ TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelec
     ASSERT_FALSE (device.IsBusy());
     SCOPED_TRACE ("the server answers again");
     madeWithin (true);
+}
+
+TEST_F (OptionsComponentTest, ASelectorShownGivesWayToTheNoteOnceTheServerStopsAnswering)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+    ASSERT_TRUE (audio.ShowsSelector());
+
+    // A check of the audio host (a try while no device runs) that waits.
+    juce::WaitableEvent released { true };
+    device.SetServerCheck ([&released] { return released.wait (10000); });
+    device.CloseDevice();
+    EXPECT_FALSE (device.ServerAnswers (0));
+
+    const auto from = juce::Time::getMillisecondCounter();
+
+    while (audio.ShowsSelector() && juce::Time::getMillisecondCounter() - from < 5000)
+        GuiTest::DispatchMessages();
+
+    EXPECT_FALSE (audio.ShowsSelector());
+    EXPECT_LT (juce::Time::getMillisecondCounter() - from, 1000u);
+    EXPECT_NE (dynamic_cast<juce::Label*> (&audio.GetSelector()), nullptr);
+
+    released.signal();
+
+    for (int wait = 0; wait < 500 && device.IsBusy(); ++wait)
+        juce::Thread::sleep (10);
 }
 
 TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)
