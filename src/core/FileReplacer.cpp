@@ -1,5 +1,7 @@
 #include "core/FileReplacer.h"
 
+#include "core/PathText.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,12 +18,6 @@ namespace
 {
 constexpr char temporaryInfix[] = ".saving-";
 constexpr char temporaryLetters[] = "XXXXXX";
-
-std::string FolderOf (const std::string& path)
-{
-    const auto slash = path.rfind ('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr (0, slash);
-}
 
 /** Flushes the folder's entries (a name made, renamed or removed in it) to the disk.
     A file system that cannot flush a folder (EINVAL), or a folder that cannot be
@@ -75,6 +71,7 @@ int TakeModeAndOwner (int handle, const struct stat& old)
     const auto mode = (ownerKept ? old.st_mode : old.st_mode & ~(mode_t) (S_ISUID | S_ISGID)) & 07777;
     return ::fchmod (handle, mode) == 0 ? 0 : errno;
 }
+
 int MakeFolders (const std::string& folder)
 {
     struct stat info;
@@ -94,7 +91,6 @@ int MakeFolders (const std::string& folder)
 
     return FlushFolder (FolderOf (folder));
 }
-
 } // namespace
 
 int MakeFolders (const juce::File& folder) { return MakeFolders (folder.getFullPathName().toStdString()); }
@@ -102,7 +98,7 @@ int MakeFolders (const juce::File& folder) { return MakeFolders (folder.getFullP
 void RemoveLeftovers (const juce::File& file)
 {
     const auto path = file.getFullPathName().toStdString();
-    const auto fileName = path.substr (path.rfind ('/') + 1);
+    const auto fileName = NameOf (path);
     DIR* folder = ::opendir (FolderOf (path).c_str());
 
     if (folder == nullptr)

@@ -1,5 +1,7 @@
 #include "core/LinkResolver.h"
 
+#include "core/PathText.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,12 +17,6 @@ namespace
 std::string Join (const std::string& folder, const std::string& name)
 {
     return (folder == "/" ? std::string() : folder) + "/" + name;
-}
-
-std::string FolderOf (const std::string& path)
-{
-    const auto slash = path.rfind ('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr (0, slash);
 }
 
 /** The parts of a name, in order; a name that ends with a slash ends with "." too,

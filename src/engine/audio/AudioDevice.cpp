@@ -340,7 +340,7 @@ void AudioDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         return;
 
     blockCount.store (blockCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    lastBlockMs.store (NowMs(), std::memory_order_relaxed);
+    lastBlockMs.store (clock.GetArrivalTime(), std::memory_order_relaxed);
     lastBlockSize.store (numSamples, std::memory_order_relaxed);
     lastInputCount.store (numInputChannels, std::memory_order_relaxed);
 

@@ -69,8 +69,8 @@ class MidiGuiManager;
     so that the owner can try again. A server that answered a check late is not
     asked again by the call that follows at once (within a tenth of a second): a
     slow one, whose every check came late, would otherwise never be called. The
-    check's thread touches nothing of the framework's, so a device that goes while a check waits is never reached from
-    it. A server that stops answering in the instant between a check (or a late
+    check's thread touches nothing of the framework's, so a device that goes while
+    a check waits is never reached from it. A server that stops answering in the instant between a check (or a late
     answer) and the call still holds that call, and the window with it, until it
     answers: that instant is all that remains.
 

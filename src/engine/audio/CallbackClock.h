@@ -41,6 +41,9 @@ public:
     /** The time of the current block: smoothed once the estimate is in use. */
     int64_t GetTime() const noexcept;
 
+    /** When the last block arrived, unsmoothed (0 before the first). */
+    int64_t GetArrivalTime() const noexcept { return lastTime; }
+
     /** True once the measured rate is to be used instead of the nominal one. */
     bool HasMeasuredRate() const noexcept { return blocksTimed > blocksBeforeEstimate && rateValid; }
 
