@@ -113,7 +113,10 @@ public:
 
     void valueChanged (juce::Value& value) override;
 
-    /** The settings file's folder when none is given: the user's configuration folder. */
+    /** The settings file's folder when none is given: the user's configuration folder
+        (XDG_CONFIG_HOME, else HOME's .config), as the variables write it, ".." included;
+        the File form has any ".." cut away by its text. */
+    static juce::String GetDefaultSettingsFolderName();
     static juce::File GetDefaultSettingsFolder();
 
     /** The keys whose values are XML documents, parsed again when they are used; every
@@ -121,7 +124,7 @@ public:
     static juce::StringArray XmlValueKeys();
 
 private:
-    std::unique_ptr<SettingsFile> OpenFile (const juce::File& named);
+    std::unique_ptr<SettingsFile> OpenFile (const juce::String& named);
     bool KeepAside (const juce::File& file);
     void CreateItems (juce::PropertySet* userSettings);
     void AddBool (int item, const juce::String& key, const juce::String& label, const juce::String& trueText,
