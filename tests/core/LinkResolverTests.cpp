@@ -386,7 +386,7 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
 /** Random trees of folders, files and links (relative and absolute, with "..", ".",
     missing parts, trailing slashes, loops and long chains), with folders the user may
     not search or not list, and names opened in them, as a user whom folder permissions
-    bind; about a tenth of a second in a normal build. */
+    bind; a second or two in a normal build. */
 TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
 {
     const auto tried = RunAsUnprivilegedUser (
@@ -416,6 +416,10 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
                                  : pick == 1 ? "."
                                  : pick == 2 ? "missing"
                                              : names[random.nextInt (5)]);
+
+                        // Often out again at once: through a folder, or not.
+                        if (pick > 2 && random.nextInt (3) == 0)
+                            path << "/..";
                     }
                     return random.nextInt (8) == 0 ? path + "/" : path;
                 };
