@@ -229,16 +229,26 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowBackToTheFrontAndIsTold
     folder.deleteRecursively();
 }
 
-TEST (TornavelApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtTheQuitWithStatusOne)
+/** The running program with a settings folder of its own, its messages scripted. */
+class SavingApplicationTest : public ::testing::Test
 {
-    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
-    ScopedConfigHome home (folder);
-    Testing::ScriptedDialogs dialogs;
+protected:
+    void SetUp() override
+    {
+        application.initialise ({});
+        ASSERT_NE (application.GetMainWindow(), nullptr);
+        userSettings = MainSettings::Instance->GetUserSettings();
+    }
 
+    const juce::File folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home { folder };
+    Testing::ScriptedDialogs dialogs;
     TornavelApplication application;
-    application.initialise ({});
-    ASSERT_NE (application.GetMainWindow(), nullptr);
-    auto* userSettings = MainSettings::Instance->GetUserSettings();
+    SettingsFile* userSettings = nullptr;
+};
+
+TEST_F (SavingApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtTheQuitWithStatusOne)
+{
     const auto settingsFolder = userSettings->GetFile().getParentDirectory().getFullPathName();
     const auto lockFolder = [&settingsFolder] (bool locked)
     { return ::chmod (settingsFolder.toRawUTF8(), locked ? 0500 : 0700) == 0; };
@@ -279,16 +289,8 @@ TEST (TornavelApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtThe
     folder.deleteRecursively();
 }
 
-TEST (TornavelApplicationTest, ASaveWhoseFolderFlushFailsIsToldAsSavedAndTheQuitEndsWithStatusZero)
+TEST_F (SavingApplicationTest, ASaveWhoseFolderFlushFailsIsToldAsSavedAndTheQuitEndsWithStatusZero)
 {
-    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
-    ScopedConfigHome home (folder);
-    Testing::ScriptedDialogs dialogs;
-
-    TornavelApplication application;
-    application.initialise ({});
-    ASSERT_NE (application.GetMainWindow(), nullptr);
-    auto* userSettings = MainSettings::Instance->GetUserSettings();
     const auto file = userSettings->GetFile();
     const auto changesLost = GetSaveFailedMessage (*userSettings, true);
     dialogs.messages.clear();
