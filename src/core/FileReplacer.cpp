@@ -110,7 +110,7 @@ int MakeFolders (const std::string& folder)
 
 int (*flushToDisk) (int handle) = ::fsync;
 
-int MakeFolders (const juce::File& folder) { return MakeFolders (folder.getFullPathName().toStdString()); }
+int MakeFolders (const juce::String& folder) { return MakeFolders (folder.toStdString()); }
 
 void RemoveLeftovers (const juce::File& file)
 {

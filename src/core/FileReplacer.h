@@ -34,8 +34,9 @@ Outcome Replace (const juce::File& file, const void* data, size_t size);
 
 /** Makes the folder and those missing above it, for the user only, each flushed into
     the folder that holds it; 0 when they exist then, else the errno of the step that
-    failed (ENOTDIR when a file stands in the way). */
-int MakeFolders (const juce::File& folder);
+    failed (ENOTDIR when a file stands in the way). The name is taken as written: a
+    ".." in it is the system's. */
+int MakeFolders (const juce::String& folder);
 
 /** Removes what replacements of the file that were cut off left in its folder. */
 void RemoveLeftovers (const juce::File& file);

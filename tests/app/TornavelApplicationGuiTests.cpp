@@ -382,6 +382,11 @@ TEST (TornavelApplicationTest, TheSettingsAreWhereTheSystemOpensTheConfiguration
         const auto opened = base.getChildFile (c.opened);
 
         {
+            // The single-copy lock goes into the same folder.
+            SingleInstance instance (MainSettings::GetDefaultSettingsFolderName());
+            EXPECT_TRUE (instance.IsFirst());
+            EXPECT_TRUE (opened.getSiblingFile ("instance.lock").existsAsFile());
+
             MainSettings settings;
             EXPECT_EQ (settings.GetUserSettings()->GetFile(), opened);
             settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
