@@ -81,8 +81,7 @@ int TakeWhatTheOldFileHad (int handle, const struct stat& old, const std::string
     const auto list = AccessList::Read (path);
 
     if (list.empty())
-        return ::fremovexattr (handle, AccessList::attribute) == 0 || errno == ENODATA || errno == ENOTSUP ? 0
-                                                                                                           : errno;
+        return ::fremovexattr (handle, AccessList::attribute) == 0 || errno == ENODATA || errno == ENOTSUP ? 0 : errno;
 
     return ::fsetxattr (handle, AccessList::attribute, list.data(), list.size(), 0) == 0 ? 0 : errno;
 }

@@ -263,7 +263,8 @@ TEST_F (SavingApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtThe
         userSettings->setValue ("take", 1);
         EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !dialogs.messages.isEmpty(); }));
         ASSERT_EQ (dialogs.messages.size(), 1);
-        EXPECT_EQ (dialogs.messages[0], GetSaveFailedTitle (*userSettings, false) + GetSaveFailedMessage (*userSettings, false));
+        EXPECT_EQ (dialogs.messages[0],
+                   GetSaveFailedTitle (*userSettings, false) + GetSaveFailedMessage (*userSettings, false));
         EXPECT_TRUE (dialogs.messages[0].contains (std::strerror (EACCES)));
 
         userSettings->setValue ("take", 2);
@@ -279,7 +280,8 @@ TEST_F (SavingApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtThe
         // The quit by the user: an alert before the end, and status 1.
         application.SaveSettingsForQuit (true);
         ASSERT_EQ (dialogs.messages.size(), 3);
-        EXPECT_EQ (dialogs.messages[2], GetSaveFailedTitle (*userSettings, true) + GetSaveFailedMessage (*userSettings, true));
+        EXPECT_EQ (dialogs.messages[2],
+                   GetSaveFailedTitle (*userSettings, true) + GetSaveFailedMessage (*userSettings, true));
         EXPECT_EQ (application.getApplicationReturnValue(), 1);
         ASSERT_TRUE (lockFolder (false));
     }
@@ -371,7 +373,10 @@ TEST (TornavelApplicationTest, TheSettingsAreWhereTheSystemOpensTheConfiguration
     const Case cases[] = {
         { "XDG_CONFIG_HOME through a linked folder and ..", path + "/home/link/../cfg", path + "/home",
           "dotfiles/cfg/Tornavel/Tornavel.settings" },
-        { "HOME through a linked folder and ..", {}, path + "/home/link/..", "dotfiles/.config/Tornavel/Tornavel.settings" },
+        { "HOME through a linked folder and ..",
+          {},
+          path + "/home/link/..",
+          "dotfiles/.config/Tornavel/Tornavel.settings" },
     };
 
     for (const auto& c : cases)

@@ -112,9 +112,9 @@ TEST_F (FileReplacerTest, EveryFolderIsFlushedAfterANameIsMadeInItAndTheFileBefo
         std::vector<std::string> expected = { "the new file before the rename",
                                               at (file.getParentDirectory()) + " after the rename" };
         if (writing == "new")
-            expected.insert (expected.begin(), { at (folder) + " before the rename",
-                                                 at (file.getParentDirectory().getParentDirectory()) +
-                                                     " before the rename" });
+            expected.insert (expected.begin(),
+                             { at (folder) + " before the rename",
+                               at (file.getParentDirectory().getParentDirectory()) + " before the rename" });
         EXPECT_EQ (seen, expected);
     }
 }
@@ -172,7 +172,8 @@ TEST_F (FileReplacerTest, AFailedFlushIsToldAndOnlyTheFolderFlushAfterTheRenameL
 std::string AccessListOf (const juce::File& file)
 {
     juce::ChildProcess getfacl;
-    getfacl.start (juce::StringArray { "getfacl", "--omit-header", "--numeric", "--absolute-names", file.getFullPathName() });
+    getfacl.start (
+        juce::StringArray { "getfacl", "--omit-header", "--numeric", "--absolute-names", file.getFullPathName() });
     return getfacl.readAllProcessOutput().toStdString();
 }
 

@@ -305,7 +305,7 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
     {
         const char* shape;
         std::function<void()> make;
-        int error;                  ///< what both answer, 0 when the name opens
+        int error;                   ///< what both answer, 0 when the name opens
         const char* named = nullptr; ///< the name as written, relative to root; else name's
     };
     const Case cases[] = {
@@ -325,8 +325,8 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
         { "41 links", [&] { Chain (name, 41, "end.settings"); }, ELOOP },
         { "a loop", [&] { Chain (name, 2, "config/Tornavel.settings"); }, ELOOP },
         // Permissions: a ".." is taken only out of a folder the user may search.
-        { ".. out of a folder the user may not search",
-          [&] { Link (name, "../locked/../config/real.settings"); }, EACCES },
+        { ".. out of a folder the user may not search", [&] { Link (name, "../locked/../config/real.settings"); },
+          EACCES },
         { "a name in a folder the user may not search", [&] { Link (name, "../locked/T.settings"); }, EACCES },
         // A slash asks for a folder without a lookup in it, unlike a ".".
         { "a folder the user may not search, with a slash", [&] { Link (name, "../locked/"); }, EISDIR },

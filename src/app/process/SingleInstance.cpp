@@ -150,8 +150,7 @@ bool SingleInstance::TakeLock()
     if ((lockHandle < 0 && EntryExists (folderHandle, name.toRawUTF8())) ||
         (lockHandle >= 0 && !IsOwned (lockHandle, S_IFREG, owner)))
     {
-        refusal =
-            lockRefusalStart.ToString() + folderPath + "/" + name + lockRefusalEnd.ToString();
+        refusal = lockRefusalStart.ToString() + folderPath + "/" + name + lockRefusalEnd.ToString();
         first = false;
 
         if (lockHandle >= 0)

@@ -145,8 +145,8 @@ juce::String SettingsFile::Write (const juce::String& text)
         return unreadableSaveText.ToString() + problem;
 
     const auto resolved = LinkResolver::Resolve (name);
-    const auto outcome =
-        resolved.error != 0 ? FileReplacer::Outcome { resolved.error } : FileReplacer::Replace (resolved.file, raw, size);
+    const auto outcome = resolved.error != 0 ? FileReplacer::Outcome { resolved.error }
+                                             : FileReplacer::Replace (resolved.file, raw, size);
 
     if (resolved.error == 0)
         file = resolved.file;

@@ -32,13 +32,13 @@ namespace Work
     A save writes nothing that the reader would refuse (ProblemWith, the rule by which
     the store reads the file): a document too big, not UTF-8, or with an XML value that
     is unsafe to parse fails the save with the reason, and the file keeps its last
-    saved state. A save replaces the file in one step and keeps its mode,
-    owner and access control list (FileReplacer). A save whose file holds the values
-    but whose last flush the system did not confirm is done, and told as such. A change is written millisecondsBeforeSaving after it was made, by
-    SaveIfNeeded, and when the object is destroyed. A save that fails leaves the change
-    pending for the next one; it calls onSaveFailed once, and again only after a later
-    save has worked (or has been unconfirmed). An unconfirmed save calls it too, once
-    in a row of them. Message thread only.
+    saved state. A save replaces the file in one step and keeps its mode, owner and
+    access control list (FileReplacer). A change is written millisecondsBeforeSaving
+    after it was made, by SaveIfNeeded, and when the object is destroyed. A save that
+    fails leaves the change pending for the next one; it calls onSaveFailed once, and
+    again only after a later save has worked (or has been unconfirmed). A save whose
+    file holds the values but whose last flush the system did not confirm is done; it
+    calls onSaveFailed too, once in a row of them. Message thread only.
 */
 class SettingsFile : public juce::PropertySet, private juce::Timer
 {

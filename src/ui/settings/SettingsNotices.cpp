@@ -85,7 +85,6 @@ juce::String GetSaveFailedLine (const SettingsFile& userSettings)
         return unconfirmedLineStart.ToString() + path + unconfirmedLineMiddle.ToString() +
                userSettings.GetSaveProblem();
 
-    return saveFailedLineStart.ToString() + path + ": " + userSettings.GetSaveProblem() +
-           changesLostLineEnd.ToString();
+    return saveFailedLineStart.ToString() + path + ": " + userSettings.GetSaveProblem() + changesLostLineEnd.ToString();
 }
 } // namespace Work
