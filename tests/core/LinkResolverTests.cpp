@@ -386,7 +386,7 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
 /** Random trees of folders, files and links (relative and absolute, with "..", ".",
     missing parts, trailing slashes, loops and long chains), with folders the user may
     not search or not list, and names opened in them, as a user whom folder permissions
-    bind; a second or two in a normal build. */
+    bind; about a third of a second in a normal build. */
 TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
 {
     const auto tried = RunAsUnprivilegedUser (
