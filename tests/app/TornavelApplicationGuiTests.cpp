@@ -69,7 +69,7 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
         EXPECT_EQ (application.getApplicationVersion(), application.getApplicationName());
         // The framework's check is off: main keeps to one copy per user.
         EXPECT_TRUE (application.moreThanOneInstanceAllowed());
-        EXPECT_TRUE (MainSettings::GetDefaultSettingsFolder().isAChildOf (folder));
+        EXPECT_TRUE (juce::File (MainSettings::GetDefaultSettingsFolderName()).isAChildOf (folder));
 
         application.initialise ({});
         ASSERT_NE (application.GetMainWindow(), nullptr);
@@ -89,7 +89,7 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
         EXPECT_EQ (MainAppWindow::Instance, nullptr);
     }
 
-    auto files = MainSettings::GetDefaultSettingsFolder().findChildFiles (juce::File::findFiles, false);
+    auto files = juce::File (MainSettings::GetDefaultSettingsFolderName()).findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (files.size(), 1);
     auto xml = juce::XmlDocument::parse (files[0]);
     ASSERT_NE (xml, nullptr);

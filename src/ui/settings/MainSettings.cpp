@@ -111,8 +111,6 @@ juce::String MainSettings::GetDefaultSettingsFolderName()
     return home + "/.config/" + applicationNameText.ToString();
 }
 
-juce::File MainSettings::GetDefaultSettingsFolder() { return juce::File (GetDefaultSettingsFolderName()); }
-
 MainSettings::MainSettings (const juce::File& settingsFolder)
 {
     Instance = this;

@@ -114,10 +114,9 @@ public:
     void valueChanged (juce::Value& value) override;
 
     /** The settings file's folder when none is given: the user's configuration folder
-        (XDG_CONFIG_HOME, else HOME's .config), as the variables write it, ".." included;
-        the File form has any ".." cut away by its text. */
+        (XDG_CONFIG_HOME, else HOME's .config), as the variables write it, ".." included
+        (a juce::File would cut a ".." away with the part before it). */
     static juce::String GetDefaultSettingsFolderName();
-    static juce::File GetDefaultSettingsFolder();
 
     /** The keys whose values are XML documents, parsed again when they are used; every
         other value is plain text. */
