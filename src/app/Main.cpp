@@ -27,8 +27,8 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    const auto settingsFolder = Work::MainSettings::GetDefaultSettingsFolder();
-    Work::SingleInstance instance (settingsFolder);
+    // The folder as the variables write it: the settings store walks the same name.
+    Work::SingleInstance instance (Work::MainSettings::GetDefaultSettingsFolderName());
 
     if (instance.GetRefusal().isNotEmpty())
     {

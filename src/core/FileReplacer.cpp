@@ -1,10 +1,12 @@
 #include "core/FileReplacer.h"
 
+#include "core/AccessList.h"
 #include "core/PathText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ int FlushFolder (const std::string& folder)
     if (handle < 0)
         return 0;
 
-    const int error = ::fsync (handle) == 0 || errno == EINVAL ? 0 : errno;
+    const int error = flushToDisk (handle) == 0 || errno == EINVAL ? 0 : errno;
     ::close (handle);
     return error;
 }
@@ -63,13 +65,25 @@ int WriteAll (int handle, const char* data, size_t size)
 }
 
 /** The owner first, since a change of owner clears set-id bits. A user may not give a
-    file away: it then stays the user's, without the old file's set-id bits. */
-int TakeModeAndOwner (int handle, const struct stat& old)
+    file away: it then stays the user's, without the old file's set-id bits. The access
+    control list last: it sets the mode's permission bits as the old file's list did.
+    One that the new file took from the folder's default list goes, as the old file
+    had none. */
+int TakeWhatTheOldFileHad (int handle, const struct stat& old, const std::string& path)
 {
     const bool sameOwner = old.st_uid == ::geteuid() && old.st_gid == ::getegid();
     const bool ownerKept = sameOwner || ::fchown (handle, old.st_uid, old.st_gid) == 0;
     const auto mode = (ownerKept ? old.st_mode : old.st_mode & ~(mode_t) (S_ISUID | S_ISGID)) & 07777;
-    return ::fchmod (handle, mode) == 0 ? 0 : errno;
+
+    if (::fchmod (handle, mode) != 0)
+        return errno;
+
+    const auto list = AccessList::Read (path);
+
+    if (list.empty())
+        return ::fremovexattr (handle, AccessList::attribute) == 0 || errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+
+    return ::fsetxattr (handle, AccessList::attribute, list.data(), list.size(), 0) == 0 ? 0 : errno;
 }
 
 int MakeFolders (const std::string& folder)
@@ -93,7 +107,9 @@ int MakeFolders (const std::string& folder)
 }
 } // namespace
 
-int MakeFolders (const juce::File& folder) { return MakeFolders (folder.getFullPathName().toStdString()); }
+int (*flushToDisk) (int handle) = ::fsync;
+
+int MakeFolders (const juce::String& folder) { return MakeFolders (folder.toStdString()); }
 
 void RemoveLeftovers (const juce::File& file)
 {
@@ -123,13 +139,13 @@ void RemoveLeftovers (const juce::File& file)
         FlushFolder (FolderOf (path));
 }
 
-int Replace (const juce::File& file, const void* data, size_t size)
+Outcome Replace (const juce::File& file, const void* data, size_t size)
 {
     const auto path = file.getFullPathName().toStdString();
     const auto folder = FolderOf (path);
 
     if (const auto error = MakeFolders (folder); error != 0)
-        return error;
+        return { error };
 
     RemoveLeftovers (file);
 
@@ -141,14 +157,14 @@ int Replace (const juce::File& file, const void* data, size_t size)
     const int handle = ::mkostemp (temporary.data(), O_CLOEXEC);
 
     if (handle < 0)
-        return errno;
+        return { errno };
 
     auto error = WriteAll (handle, static_cast<const char*> (data), size);
 
     if (error == 0 && replacing)
-        error = TakeModeAndOwner (handle, old);
+        error = TakeWhatTheOldFileHad (handle, old, path);
 
-    if (error == 0 && ::fsync (handle) != 0)
+    if (error == 0 && flushToDisk (handle) != 0)
         error = errno;
 
     if (::close (handle) != 0 && error == 0)
@@ -160,9 +176,9 @@ int Replace (const juce::File& file, const void* data, size_t size)
     if (error != 0)
     {
         ::unlink (temporary.c_str());
-        return error;
+        return { error };
     }
 
-    return FlushFolder (folder);
+    return { FlushFolder (folder), true };
 }
 } // namespace Work::FileReplacer

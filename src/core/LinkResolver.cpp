@@ -2,6 +2,7 @@
 
 #include "core/PathText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace Work::LinkResolver
 {
@@ -19,8 +21,9 @@ std::string Join (const std::string& folder, const std::string& name)
     return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
-/** The parts of a name, in order; a name that ends with a slash ends with "." too,
-    which asks for a folder as the slash does. */
+/** The parts of a name, in order; a name that ends with a slash ends with an empty
+    part, which asks for a folder as the slash does (without a lookup in it: unlike a
+    "." it needs no right to search that folder). */
 std::deque<std::string> PartsOf (const std::string& name)
 {
     std::deque<std::string> parts;
@@ -36,10 +39,45 @@ std::deque<std::string> PartsOf (const std::string& name)
     }
 
     if (!name.empty() && name.back() == '/')
-        parts.push_back (".");
+        parts.push_back ({});
 
     return parts;
 }
+
+/** A handle that only names a place (O_PATH), closed with its owner. */
+class Place
+{
+public:
+    explicit Place (int handleToUse = -1) noexcept : handle (handleToUse) {}
+    Place (Place&& other) noexcept : handle (std::exchange (other.handle, -1)) {}
+    ~Place() { Close(); }
+
+    Place& operator= (Place&& other) noexcept
+    {
+        Close();
+        handle = std::exchange (other.handle, -1);
+        return *this;
+    }
+
+    int Get() const noexcept { return handle; }
+
+    /** The part in this folder, looked up by the system without following a link. */
+    Place Open (const std::string& part) const
+    {
+        return Place (::openat (handle, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
+
+private:
+    void Close() noexcept
+    {
+        if (handle >= 0)
+            ::close (handle);
+    }
+
+    int handle;
+};
+
+Place OpenRoot() { return Place (::open ("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
 
 /** What the walk has reached so far. */
 enum class Reached
@@ -50,13 +88,20 @@ enum class Reached
 };
 } // namespace
 
-Result Resolve (const juce::File& named)
+Result Resolve (const juce::File& named) { return Resolve (named.getFullPathName()); }
+
+Result Resolve (const juce::String& name)
 {
+    const auto refused = [&name] (int error) { return Result { juce::File (name), error }; };
     const std::string rootFolder = "/";
-    auto parts = PartsOf (named.getFullPathName().toStdString());
+    auto parts = PartsOf (name.toStdString());
     auto path = rootFolder;
+    auto folder = OpenRoot();
     auto reached = Reached::folder;
     int hops = 0;
+
+    if (folder.Get() < 0)
+        return refused (errno);
 
     while (!parts.empty())
     {
@@ -64,45 +109,52 @@ Result Resolve (const juce::File& named)
         parts.pop_front();
 
         if (reached == Reached::notFolder)
-            return { named, ENOTDIR };
+            return refused (ENOTDIR);
 
-        if (part == "." || part == "..")
+        if (reached == Reached::missing)
         {
-            if (reached == Reached::missing)
-                return { named, ENOENT };
+            if (part.empty() || part == "." || part == "..")
+                return refused (ENOENT);
 
-            path = part == ".." ? FolderOf (path) : path;
+            path = Join (path, part);
             continue;
         }
 
-        const auto next = Join (path, part);
+        if (part.empty())
+            continue;
+
+        // The system's own lookup, with the user's permissions: for ".." too, which
+        // needs the right to search the folder it climbs out of.
+        auto next = folder.Open (part);
         struct stat info;
 
-        if (reached == Reached::missing || ::lstat (next.c_str(), &info) != 0)
+        if (next.Get() < 0 || ::fstat (next.Get(), &info) != 0)
         {
-            if (reached != Reached::missing && errno != ENOENT)
-                return { named, errno };
+            if (errno != ENOENT)
+                return refused (errno);
 
-            path = next;
+            path = Join (path, part);
             reached = Reached::missing;
             continue;
         }
 
         if (!S_ISLNK (info.st_mode))
         {
-            path = next;
+            path = part == "." ? path : part == ".." ? FolderOf (path) : Join (path, part);
             reached = S_ISDIR (info.st_mode) ? Reached::folder : Reached::notFolder;
+            folder = std::move (next);
             continue;
         }
 
         if (hops++ == maxHops)
-            return { named, ELOOP };
+            return refused (ELOOP);
 
+        // The link that was looked up, not whatever has its name by now.
         std::string target (PATH_MAX, '\0');
-        const auto length = ::readlink (next.c_str(), target.data(), target.size());
+        const auto length = ::readlinkat (next.Get(), "", target.data(), target.size());
 
         if (length <= 0)
-            return { named, length < 0 ? errno : ENOENT };
+            return refused (length < 0 ? errno : ENOENT);
 
         // The target is walked in the link's place, from the folder that holds it.
         target.resize ((size_t) length);
@@ -110,7 +162,13 @@ Result Resolve (const juce::File& named)
         parts.insert (parts.begin(), targetParts.begin(), targetParts.end());
 
         if (target[0] == '/')
+        {
             path = rootFolder;
+            folder = OpenRoot();
+
+            if (folder.Get() < 0)
+                return refused (errno);
+        }
     }
 
     return { juce::File (path), 0 };

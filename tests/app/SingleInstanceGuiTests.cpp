@@ -216,6 +216,14 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
               GiveAccessList ("u:daemon:rwx,g:daemon:rwx,m::rx");
           },
           user, false },
+        // The mode's group bits show the mask then: the owning group's own entry says.
+        { "an ACL whose owning group may not write, under a mask that may",
+          [this]
+          {
+              MakeFolder (0700);
+              GiveAccessList ("u:daemon:rx,g::rx,m::rwx");
+          },
+          user, false, Group::sharedGroup },
         { "an ACL that names the user and the user's private group",
           [this]
           {

@@ -7,6 +7,7 @@
 #include "app/process/SingleInstance.h"
 #include "app/application/TornavelApplication.h"
 #include "ui/settings/SettingsNotices.h"
+#include "core/FileReplacer.h"
 #include "app/MinimisingWindowManager.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,32 @@ namespace
 /** Points the user's configuration folder at a temporary one for the test's life. */
 struct ScopedConfigHome
 {
-    explicit ScopedConfigHome (const juce::File& folder) : previous (std::getenv ("XDG_CONFIG_HOME"))
+    explicit ScopedConfigHome (const juce::File& folder) : ScopedConfigHome (folder.getFullPathName()) {}
+
+    /** The variable as written, or unset when null. */
+    explicit ScopedConfigHome (const char* value, const char* variable = "XDG_CONFIG_HOME") :
+        name (variable), previous (std::getenv (variable))
     {
         hadPrevious = previous != nullptr;
         if (hadPrevious)
             saved = previous;
-        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        if (value != nullptr)
+            setenv (name, value, 1);
+        else
+            unsetenv (name);
     }
+
+    explicit ScopedConfigHome (const juce::String& value) : ScopedConfigHome (value.toRawUTF8()) {}
 
     ~ScopedConfigHome()
     {
         if (hadPrevious)
-            setenv ("XDG_CONFIG_HOME", saved.c_str(), 1);
+            setenv (name, saved.c_str(), 1);
         else
-            unsetenv ("XDG_CONFIG_HOME");
+            unsetenv (name);
     }
 
+    const char* name;
     const char* previous;
     bool hadPrevious = false;
     std::string saved;
@@ -58,7 +69,7 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
         EXPECT_EQ (application.getApplicationVersion(), application.getApplicationName());
         // The framework's check is off: main keeps to one copy per user.
         EXPECT_TRUE (application.moreThanOneInstanceAllowed());
-        EXPECT_TRUE (MainSettings::GetDefaultSettingsFolder().isAChildOf (folder));
+        EXPECT_TRUE (juce::File (MainSettings::GetDefaultSettingsFolderName()).isAChildOf (folder));
 
         application.initialise ({});
         ASSERT_NE (application.GetMainWindow(), nullptr);
@@ -78,7 +89,7 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
         EXPECT_EQ (MainAppWindow::Instance, nullptr);
     }
 
-    auto files = MainSettings::GetDefaultSettingsFolder().findChildFiles (juce::File::findFiles, false);
+    auto files = juce::File (MainSettings::GetDefaultSettingsFolderName()).findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (files.size(), 1);
     auto xml = juce::XmlDocument::parse (files[0]);
     ASSERT_NE (xml, nullptr);
@@ -218,16 +229,26 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowBackToTheFrontAndIsTold
     folder.deleteRecursively();
 }
 
-TEST (TornavelApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtTheQuitWithStatusOne)
+/** The running program with a settings folder of its own, its messages scripted. */
+class SavingApplicationTest : public ::testing::Test
 {
-    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
-    ScopedConfigHome home (folder);
-    Testing::ScriptedDialogs dialogs;
+protected:
+    void SetUp() override
+    {
+        application.initialise ({});
+        ASSERT_NE (application.GetMainWindow(), nullptr);
+        userSettings = MainSettings::Instance->GetUserSettings();
+    }
 
+    const juce::File folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home { folder };
+    Testing::ScriptedDialogs dialogs;
     TornavelApplication application;
-    application.initialise ({});
-    ASSERT_NE (application.GetMainWindow(), nullptr);
-    auto* userSettings = MainSettings::Instance->GetUserSettings();
+    SettingsFile* userSettings = nullptr;
+};
+
+TEST_F (SavingApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtTheQuitWithStatusOne)
+{
     const auto settingsFolder = userSettings->GetFile().getParentDirectory().getFullPathName();
     const auto lockFolder = [&settingsFolder] (bool locked)
     { return ::chmod (settingsFolder.toRawUTF8(), locked ? 0500 : 0700) == 0; };
@@ -242,7 +263,8 @@ TEST (TornavelApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtThe
         userSettings->setValue ("take", 1);
         EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !dialogs.messages.isEmpty(); }));
         ASSERT_EQ (dialogs.messages.size(), 1);
-        EXPECT_EQ (dialogs.messages[0], GetSaveFailedTitle (false) + GetSaveFailedMessage (*userSettings, false));
+        EXPECT_EQ (dialogs.messages[0],
+                   GetSaveFailedTitle (*userSettings, false) + GetSaveFailedMessage (*userSettings, false));
         EXPECT_TRUE (dialogs.messages[0].contains (std::strerror (EACCES)));
 
         userSettings->setValue ("take", 2);
@@ -258,7 +280,8 @@ TEST (TornavelApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtThe
         // The quit by the user: an alert before the end, and status 1.
         application.SaveSettingsForQuit (true);
         ASSERT_EQ (dialogs.messages.size(), 3);
-        EXPECT_EQ (dialogs.messages[2], GetSaveFailedTitle (true) + GetSaveFailedMessage (*userSettings, true));
+        EXPECT_EQ (dialogs.messages[2],
+                   GetSaveFailedTitle (*userSettings, true) + GetSaveFailedMessage (*userSettings, true));
         EXPECT_EQ (application.getApplicationReturnValue(), 1);
         ASSERT_TRUE (lockFolder (false));
     }
@@ -266,6 +289,124 @@ TEST (TornavelApplicationTest, ASaveThatFailsIsToldOnceWhileRunningAndAgainAtThe
     application.shutdown();
     EXPECT_EQ (dialogs.messages.size(), 3);
     folder.deleteRecursively();
+}
+
+TEST_F (SavingApplicationTest, ASaveWhoseFolderFlushFailsIsToldAsSavedAndTheQuitEndsWithStatusZero)
+{
+    const auto file = userSettings->GetFile();
+    const auto changesLost = GetSaveFailedMessage (*userSettings, true);
+    dialogs.messages.clear();
+
+    // Folders cannot be flushed: every rename stays unconfirmed.
+    struct FailingFolderFlushes
+    {
+        FailingFolderFlushes() { FileReplacer::flushToDisk = &Flush; }
+        ~FailingFolderFlushes() { FileReplacer::flushToDisk = previous; }
+
+        static int Flush (int handle)
+        {
+            struct stat info;
+            if (::fstat (handle, &info) == 0 && S_ISDIR (info.st_mode))
+                return errno = EIO, -1;
+            return ::fsync (handle);
+        }
+
+        int (*const previous) (int) = FileReplacer::flushToDisk;
+    } failing;
+
+    const auto told = [&] (int message, bool atQuit)
+    {
+        ASSERT_GT (dialogs.messages.size(), message);
+        const auto text = dialogs.messages[message];
+        EXPECT_EQ (text, GetSaveFailedTitle (*userSettings, atQuit) + GetSaveFailedMessage (*userSettings, atQuit));
+        EXPECT_TRUE (text.contains ("were saved")) << text;
+        EXPECT_TRUE (text.contains (std::strerror (EIO))) << text;
+        EXPECT_FALSE (text.contains ("lost")) << text;
+        EXPECT_FALSE (text.contains ("cannot be saved")) << text;
+    };
+
+    // The save a second after a change: the file holds it, and nothing waits to be saved.
+    userSettings->setValue ("take", 1);
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !dialogs.messages.isEmpty(); }));
+    told (0, false);
+    EXPECT_TRUE (userSettings->IsSaveUnconfirmed());
+    EXPECT_FALSE (userSettings->NeedsSaving());
+    EXPECT_TRUE (file.loadFileAsString().contains ("take"));
+
+    // Told once while it stays so.
+    userSettings->setValue ("take", 2);
+    EXPECT_TRUE (userSettings->SaveIfNeeded());
+    GuiTest::DispatchMessages();
+    EXPECT_EQ (dialogs.messages.size(), 1);
+
+    // The quit: told as saved, in an alert and on the terminal, and status 0.
+    userSettings->setValue ("take", 3);
+    application.SaveSettingsForQuit (true);
+    told (1, true);
+    EXPECT_EQ (application.getApplicationReturnValue(), 0);
+    EXPECT_TRUE (GetSaveFailedLine (*userSettings).contains ("could not confirm"));
+    EXPECT_FALSE (GetSaveFailedLine (*userSettings).contains ("lost"));
+    EXPECT_FALSE (dialogs.messages[1].contains (changesLost));
+
+    application.shutdown();
+    EXPECT_EQ (application.getApplicationReturnValue(), 0);
+    EXPECT_EQ (dialogs.messages.size(), 2);
+    EXPECT_EQ (MainSettings (file.getParentDirectory()).GetUserSettings()->getIntValue ("take"), 3);
+    folder.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, TheSettingsAreWhereTheSystemOpensTheConfigurationFolderAsWritten)
+{
+    const auto base = GuiTest::MakeTempFolder ("tornavel-home");
+    ASSERT_TRUE (base.getChildFile ("dotfiles/sub").createDirectory().wasOk());
+    ASSERT_TRUE (base.getChildFile ("home").createDirectory().wasOk());
+    ASSERT_EQ (::symlink ("../dotfiles/sub", base.getChildFile ("home/link").getFullPathName().toRawUTF8()), 0);
+    const auto path = base.getFullPathName();
+
+    struct Case
+    {
+        const char* shape;
+        juce::String configHome; ///< unset when empty
+        juce::String home;
+        const char* opened; ///< relative to base
+    };
+    const Case cases[] = {
+        { "XDG_CONFIG_HOME through a linked folder and ..", path + "/home/link/../cfg", path + "/home",
+          "dotfiles/cfg/Tornavel/Tornavel.settings" },
+        { "HOME through a linked folder and ..",
+          {},
+          path + "/home/link/..",
+          "dotfiles/.config/Tornavel/Tornavel.settings" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shape);
+        ScopedConfigHome configHome (c.configHome.isEmpty() ? nullptr : c.configHome.toRawUTF8());
+        ScopedConfigHome home (c.home.toRawUTF8(), "HOME");
+        const auto opened = base.getChildFile (c.opened);
+
+        {
+            // The single-copy lock goes into the same folder.
+            SingleInstance instance (MainSettings::GetDefaultSettingsFolderName());
+            EXPECT_TRUE (instance.IsFirst());
+            EXPECT_TRUE (opened.getSiblingFile ("instance.lock").existsAsFile());
+
+            MainSettings settings;
+            EXPECT_EQ (settings.GetUserSettings()->GetFile(), opened);
+            settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
+            GuiTest::DispatchMessages();
+            settings.Save();
+        }
+
+        EXPECT_TRUE (MainSettings (opened.getParentDirectory()).GetState (MainSettings::inputThru));
+        EXPECT_TRUE (MainSettings().GetState (MainSettings::inputThru));
+        // Where the variables lead by their text alone.
+        EXPECT_FALSE (base.getChildFile ("home/cfg").exists());
+        EXPECT_FALSE (base.getChildFile ("home/.config").exists());
+    }
+
+    base.deleteRecursively();
 }
 
 TEST (TornavelApplicationTest, ASettingsFileThatCannotBeWrittenIsReported)

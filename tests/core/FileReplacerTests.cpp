@@ -1,3 +1,4 @@
+#include "core/AccessList.h"
 #include "core/FileReplacer.h"
 #include "support/ScopedNoReadOverride.h"
 
@@ -7,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Work
 {
@@ -30,13 +35,202 @@ protected:
 
     static int Replace (const juce::File& file, const std::string& text)
     {
-        return FileReplacer::Replace (file, text.data(), text.size());
+        return FileReplacer::Replace (file, text.data(), text.size()).error;
     }
 
     juce::File folder =
         juce::File::getSpecialLocation (juce::File::tempDirectory)
             .getChildFile ("tornavel-replace-" + juce::String::toHexString (juce::Random().nextInt64()));
 };
+
+/** Watches every flush of a replacement in its place (FileReplacer::flushToDisk) and
+    fails those it is told to; for its lifetime. */
+class FlushWatch
+{
+public:
+    struct Flush
+    {
+        std::string path;
+        bool folder;
+    };
+
+    explicit FlushWatch (std::function<bool (const Flush&)> failsToUse = [] (const Flush&) { return false; })
+    {
+        fails = std::move (failsToUse);
+        FileReplacer::flushToDisk = &Record;
+    }
+
+    ~FlushWatch() { FileReplacer::flushToDisk = previous; }
+
+private:
+    static int Record (int handle)
+    {
+        char path[PATH_MAX] = {};
+        struct stat info;
+        const auto length = ::readlink (("/proc/self/fd/" + std::to_string (handle)).c_str(), path, sizeof (path) - 1);
+        const Flush flush { std::string (path, (size_t) std::max<ssize_t> (length, 0)),
+                            ::fstat (handle, &info) == 0 && S_ISDIR (info.st_mode) };
+        if (fails (flush))
+        {
+            errno = EIO;
+            return -1;
+        }
+
+        return ::fsync (handle);
+    }
+
+    static inline std::function<bool (const Flush&)> fails;
+    int (*const previous) (int) = FileReplacer::flushToDisk;
+};
+
+TEST_F (FileReplacerTest, EveryFolderIsFlushedAfterANameIsMadeInItAndTheFileBeforeItIsRenamed)
+{
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto file = folder.getChildFile ("config/Tornavel/settings.xml");
+    const auto at = [] (const juce::File& f) { return f.getFullPathName().toStdString(); };
+    std::vector<std::string> seen;
+    juce::String writing;
+
+    // What each flush finds: the folders made, and the new data in the file only once
+    // it is renamed.
+    const FlushWatch watch (
+        [&] (const FlushWatch::Flush& flush)
+        {
+            const auto when = file.loadFileAsString() == writing ? " after the rename" : " before the rename";
+            seen.push_back ((flush.folder ? flush.path : "the new file") + when);
+            return false;
+        });
+
+    for (const auto text : { "new", "newer" })
+    {
+        SCOPED_TRACE (text);
+        seen.clear();
+        writing = text;
+        EXPECT_EQ (Replace (file, text), 0);
+
+        // Folders are made only by the first.
+        std::vector<std::string> expected = { "the new file before the rename",
+                                              at (file.getParentDirectory()) + " after the rename" };
+        if (writing == "new")
+            expected.insert (expected.begin(),
+                             { at (folder) + " before the rename",
+                               at (file.getParentDirectory().getParentDirectory()) + " before the rename" });
+        EXPECT_EQ (seen, expected);
+    }
+}
+
+TEST_F (FileReplacerTest, AFailedFlushIsToldAndOnlyTheFolderFlushAfterTheRenameLeavesTheNewFile)
+{
+    const auto file = folder.getChildFile ("Tornavel/settings.xml");
+
+    struct Case
+    {
+        const char* flush;
+        std::function<bool (const FlushWatch::Flush&)> fails;
+        bool replaced;
+        bool madeFolder = false; ///< only where the file's folder is made
+    };
+    const Case cases[] = {
+        { "of a folder made on the way", [&] (const auto& f) { return f.folder && f.path == folder.getFullPathName(); },
+          false, true },
+        { "of the new file", [] (const auto& f) { return !f.folder; }, false },
+        { "of the folder after the rename",
+          [&] (const auto& f) { return f.folder && f.path == file.getParentDirectory().getFullPathName(); }, true },
+    };
+
+    for (const bool existing : { false, true })
+        for (const auto& c : cases)
+        {
+            if (existing && c.madeFolder)
+                continue;
+
+            SCOPED_TRACE (std::string (c.flush) + (existing ? ", over an old file" : ", a new file"));
+            folder.deleteRecursively();
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+
+            if (existing)
+            {
+                ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText ("old"));
+            }
+
+            const FlushWatch watch (c.fails);
+            const auto outcome = FileReplacer::Replace (file, "new", 3);
+            EXPECT_EQ (outcome.error, EIO);
+            EXPECT_EQ (outcome.replaced, c.replaced);
+
+            const auto expected = c.replaced ? "new" : existing ? "old" : "";
+            EXPECT_EQ (file.loadFileAsString(), expected);
+            EXPECT_EQ (file.existsAsFile(), c.replaced || existing);
+
+            // The folder is made before it is flushed; nothing else stays.
+            EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories),
+                       c.replaced || existing ? 1 : 0);
+        }
+}
+
+/** setfacl's form of a file's access control list, as getfacl prints it. */
+std::string AccessListOf (const juce::File& file)
+{
+    juce::ChildProcess getfacl;
+    getfacl.start (
+        juce::StringArray { "getfacl", "--omit-header", "--numeric", "--absolute-names", file.getFullPathName() });
+    return getfacl.readAllProcessOutput().toStdString();
+}
+
+TEST_F (FileReplacerTest, TheReplacedFileKeepsItsAccessControlList)
+{
+    const auto file = folder.getChildFile ("settings.xml");
+    const auto setfacl = [] (const juce::String& options, const juce::File& on)
+    {
+        const auto command = "setfacl " + options + " " + on.getFullPathName().quoted() + " 2>&1";
+        return std::system (command.toRawUTF8()) == 0;
+    };
+
+    struct Case
+    {
+        const char* shape;
+        const char* fileEntries;   ///< as setfacl -m takes them; none when null
+        const char* folderDefault; ///< the folder's default list, which new files take
+    };
+    const Case cases[] = {
+        { "a named user's entry", "u:nobody:r", nullptr },
+        { "a named group's entry and a mask", "g:daemon:rw,m::r", nullptr },
+        { "a named user's entry, in a folder with a default list", "u:nobody:r", "d:u:daemon:rw" },
+        { "no list, in a folder with a default list", nullptr, "d:u:daemon:rw" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shape);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+
+        if (c.fileEntries != nullptr)
+        {
+            ASSERT_TRUE (setfacl (juce::String ("-m ") + c.fileEntries, file))
+                << "setfacl could not give a file an access control list: the test needs the acl package and a "
+                   "file system with ACL support";
+        }
+
+        if (c.folderDefault != nullptr)
+        {
+            ASSERT_TRUE (setfacl (juce::String ("-m ") + c.folderDefault, folder));
+        }
+
+        const auto before = AccessListOf (file);
+        const auto stored = AccessList::Read (file.getFullPathName().toStdString());
+        ASSERT_EQ (stored.empty(), c.fileEntries == nullptr);
+        const auto mode = ModeOf (file);
+
+        EXPECT_EQ (Replace (file, "new"), 0);
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        EXPECT_EQ (AccessListOf (file), before);
+        EXPECT_EQ (AccessList::Read (file.getFullPathName().toStdString()), stored);
+        EXPECT_EQ (ModeOf (file), mode);
+    }
+}
 
 TEST_F (FileReplacerTest, TheReplacedFileKeepsItsModeAndWhatIsNewIsTheUsersOnly)
 {

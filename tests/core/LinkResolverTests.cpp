@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,15 +19,110 @@ namespace Work
 {
 namespace
 {
+/** A user that no folder permission is waived for, whose id no account needs. */
+constexpr uid_t unprivilegedUser = 65534;
+
+/** Runs body in a child process as a user that folder permissions bind (root changes
+    to unprivilegedUser for it): what it returns, or why it could not run. The child
+    makes, and removes, whatever it walks. */
+std::string RunAsUnprivilegedUser (const std::function<std::string()>& body)
+{
+    int pipe[2];
+
+    if (::pipe (pipe) != 0)
+        return "no pipe to a child process";
+
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        ::close (pipe[0]);
+        const gid_t group = unprivilegedUser;
+        std::string told;
+
+        if (::geteuid() == 0 &&
+            (::setgroups (1, &group) != 0 || ::setgid (group) != 0 || ::setuid (unprivilegedUser) != 0))
+            told = "the test needs to change from root to the unprivileged user " + std::to_string (unprivilegedUser) +
+                   ": " + std::strerror (errno);
+
+        // A folder that its own user may not search proves that permissions count.
+        char probe[] = "/tmp/tornavel-probe-XXXXXX";
+
+        if (told.empty() && ::mkdtemp (probe) != nullptr)
+        {
+            struct stat info;
+            ::chmod (probe, 0600);
+            const bool searched = ::stat ((std::string (probe) + "/.").c_str(), &info) == 0 || errno != EACCES;
+            ::rmdir (probe);
+
+            if (searched)
+                told = "the test needs a user whom folder permissions bind: root (which it leaves for the user " +
+                       std::to_string (unprivilegedUser) + ") or one without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH";
+        }
+        else if (told.empty())
+            told = std::string ("the test needs to make a folder in /tmp: ") + std::strerror (errno);
+
+        if (told.empty())
+            told = body();
+
+        for (size_t at = 0; at < told.size();)
+        {
+            const auto written = ::write (pipe[1], told.data() + at, told.size() - at);
+            at += written > 0 ? (size_t) written : told.size();
+        }
+
+        ::_exit (0);
+    }
+
+    ::close (pipe[1]);
+    std::string told;
+    char buffer[4096];
+
+    for (ssize_t read; (read = ::read (pipe[0], buffer, sizeof (buffer))) != 0;)
+        if (read > 0)
+            told.append (buffer, (size_t) read);
+
+    ::close (pipe[0]);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0 ? told : told + "the child process did not end well";
+}
+
 class LinkResolverTest : public ::testing::Test
 {
 protected:
-    ~LinkResolverTest() override { root.deleteRecursively(); }
+    ~LinkResolverTest() override { base.deleteRecursively(); }
+
+    /** A failure, also where no test framework reports it (RunAsUnprivilegedUser). */
+    void Fail (const std::string& what)
+    {
+        ADD_FAILURE() << what;
+        failures += what + "\n";
+    }
 
     void Link (const juce::File& at, const juce::String& target)
     {
-        ASSERT_TRUE (at.getParentDirectory().createDirectory().wasOk());
-        ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0) << at.getFullPathName();
+        if (!at.getParentDirectory().createDirectory().wasOk() ||
+            ::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()) != 0)
+            Fail ("could not make the link " + at.getFullPathName().toStdString());
+    }
+
+    /** Folders made for a case and given modes the user may not do everything with; put
+        back to 0700 by AllowAll, so that they can be removed. */
+    void Restrict (const juce::File& folder, mode_t mode)
+    {
+        if (!folder.createDirectory().wasOk() || ::chmod (folder.getFullPathName().toRawUTF8(), mode) != 0)
+            Fail ("could not make the folder " + folder.getFullPathName().toStdString());
+
+        restricted.push_back (folder);
+    }
+
+    void AllowAll()
+    {
+        for (auto it = restricted.rbegin(); it != restricted.rend(); ++it)
+            ::chmod (it->getFullPathName().toRawUTF8(), 0700);
+
+        restricted.clear();
     }
 
     /** links links in a row: name -> chain-1 -> ... -> chain-(links-1) -> end, the
@@ -47,10 +144,9 @@ protected:
         folders missing on a path that names them plainly are made by a save (the
         system: ENOENT), and a folder at the end is named, for the reader to refuse
         (the system: EISDIR). */
-    static std::string CompareWithTheSystem (const juce::File& name)
+    static std::string CompareWithTheSystem (const juce::String& path)
     {
-        const auto result = LinkResolver::Resolve (name);
-        const auto path = name.getFullPathName();
+        const auto result = LinkResolver::Resolve (path);
         const int reading = ::open (path.toRawUTF8(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         const int readError = reading < 0 ? errno : 0;
 
@@ -76,7 +172,7 @@ protected:
         };
 
         if (result.error != 0)
-            return result.error == readError && systemError != 0 && result.file == name ? "" : told();
+            return result.error == readError && systemError != 0 && result.file == juce::File (path) ? "" : told();
 
         const bool found = ::stat (result.file.getFullPathName().toRawUTF8(), &named) == 0;
 
@@ -91,8 +187,12 @@ protected:
         return sameFile ? "" : told();
     }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("tornavel-links-" + juce::String::toHexString (juce::Random().nextInt64()));
+    // Deep in a folder of its own: names that climb out of root with ".." stay in it.
+    juce::File base =
+        juce::File ("/tmp").getChildFile ("tornavel-links-" + juce::String::toHexString (juce::Random().nextInt64()));
+    juce::File root = base.getChildFile ("1/2/3/4/5/6/7/8/root");
+    std::string failures;
+    std::vector<juce::File> restricted;
 };
 
 TEST_F (LinkResolverTest, EndsWhereTheSystemEndsWhenItOpensTheName)
@@ -194,6 +294,8 @@ TEST_F (LinkResolverTest, AChainTheSystemDoesNotFollowToItsEndIsRefusedWithEloop
         EXPECT_EQ (result.file, name);
     }
 }
+/** As a user whom folder permissions bind: "locked" may not be searched, "listless"
+    may be searched but not listed. */
 TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
 {
     const auto name = root.getChildFile ("config/Tornavel.settings");
@@ -203,7 +305,8 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
     {
         const char* shape;
         std::function<void()> make;
-        int error; ///< what both answer, 0 when the name opens
+        int error;                   ///< what both answer, 0 when the name opens
+        const char* named = nullptr; ///< the name as written, relative to root; else name's
     };
     const Case cases[] = {
         { "a missing folder and ..", [&] { Link (name, "missing/../Tornavel.settings"); }, ENOENT },
@@ -221,92 +324,162 @@ TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)
         { "40 links", [&] { Chain (name, 40, "end.settings"); }, 0 },
         { "41 links", [&] { Chain (name, 41, "end.settings"); }, ELOOP },
         { "a loop", [&] { Chain (name, 2, "config/Tornavel.settings"); }, ELOOP },
+        // Permissions: a ".." is taken only out of a folder the user may search.
+        { ".. out of a folder the user may not search", [&] { Link (name, "../locked/../config/real.settings"); },
+          EACCES },
+        { "a name in a folder the user may not search", [&] { Link (name, "../locked/T.settings"); }, EACCES },
+        // A slash asks for a folder without a lookup in it, unlike a ".".
+        { "a folder the user may not search, with a slash", [&] { Link (name, "../locked/"); }, EISDIR },
+        { "a folder the user may not search, with a .", [&] { Link (name, "../locked/."); }, EACCES },
+        { ".. out of a folder the user may search but not list",
+          [&] { Link (name, "../listless/../config/real.settings"); }, 0 },
+        { "a .. in the name itself, out of a folder the user may not search", [] {}, EACCES,
+          "locked/../config/Tornavel.settings" },
+        // The name as written: its ".." climbs out of where a linked folder really is.
+        { "a .. in the name after a linked folder",
+          [&]
+          {
+              Link (root.getChildFile ("home/link"), "../dotfiles/sub");
+              root.getChildFile ("dotfiles/sub").createDirectory();
+              root.getChildFile ("home/cfg").createDirectory();
+              root.getChildFile ("dotfiles/cfg").createDirectory();
+          },
+          0, "home/link/../cfg/Tornavel.settings" },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.shape);
-        root.deleteRecursively();
-        ASSERT_TRUE (root.getChildFile ("a/b").createDirectory().wasOk());
-        ASSERT_TRUE (file.replaceWithText ("a plain file"));
-        Link (root.getChildFile ("f-link"), "f");
-        Link (root.getChildFile ("dangling"), "nowhere");
-        Link (root.getChildFile ("deep-link"), "a/b");
-        c.make();
+    const auto tried = RunAsUnprivilegedUser (
+        [&]
+        {
+            for (const auto& c : cases)
+            {
+                const auto path = c.named != nullptr ? root.getFullPathName() + "/" + c.named : name.getFullPathName();
+                const auto told = [&c] (const std::string& what) { return std::string (c.shape) + ": " + what; };
+                AllowAll();
+                root.deleteRecursively();
+                root.getChildFile ("a/b").createDirectory();
+                root.getChildFile ("config").createDirectory();
+                file.replaceWithText ("a plain file");
+                Link (root.getChildFile ("f-link"), "f");
+                Link (root.getChildFile ("dangling"), "nowhere");
+                Link (root.getChildFile ("deep-link"), "a/b");
+                c.make();
+                Restrict (root.getChildFile ("locked"), 0600);
+                Restrict (root.getChildFile ("listless"), 0300);
 
-        EXPECT_EQ (LinkResolver::Resolve (name).error, c.error == EISDIR ? 0 : c.error);
-        EXPECT_EQ (CompareWithTheSystem (name), "");
-        EXPECT_EQ (file.loadFileAsString(), "a plain file");
-    }
+                if (const auto error = LinkResolver::Resolve (path).error; error != (c.error == EISDIR ? 0 : c.error))
+                    Fail (told ("the resolver answers " + std::string (std::strerror (error))));
+
+                if (const auto differs = CompareWithTheSystem (path); !differs.empty())
+                    Fail (told (differs));
+
+                if (file.loadFileAsString() != "a plain file")
+                    Fail (told ("the plain file changed"));
+            }
+
+            AllowAll();
+            return failures;
+        });
+
+    EXPECT_EQ (tried, "");
 }
 
 /** Random trees of folders, files and links (relative and absolute, with "..", ".",
-    missing parts, trailing slashes, loops and long chains), and names opened in them;
-    about a tenth of a second in a normal build. */
+    missing parts, trailing slashes, loops and long chains), with folders the user may
+    not search or not list, and names opened in them, as a user whom folder permissions
+    bind; about a third of a second in a normal build. */
 TEST_F (LinkResolverTest, AgreesWithTheSystemInRandomTrees)
 {
-    juce::Random random (35);
-    const char* const names[] = { "a", "b", "c", "d", "e" };
-    int compared = 0;
-
-    for (int tree = 0; tree < 300; ++tree)
-    {
-        root.deleteRecursively();
-        ASSERT_TRUE (root.createDirectory().wasOk());
-        std::vector<juce::String> paths { "" };
-
-        const auto randomPath = [&] (int parts)
+    const auto tried = RunAsUnprivilegedUser (
+        [this]
         {
-            juce::String path;
-            for (int i = 0; i < parts; ++i)
+            juce::Random random (35);
+            const char* const names[] = { "a", "b", "c", "d", "e" };
+            const mode_t modes[] = { 0600, 0300 };
+            int compared = 0;
+
+            for (int tree = 0; tree < 300; ++tree)
             {
-                const auto pick = random.nextInt (10);
-                path << (i == 0 ? "" : "/")
-                     << (pick == 0   ? ".."
-                         : pick == 1 ? "."
-                         : pick == 2 ? "missing"
-                                     : names[random.nextInt (5)]);
+                AllowAll();
+                root.deleteRecursively();
+                root.createDirectory();
+                std::vector<juce::String> paths { "" };
+                std::vector<juce::File> folders;
+
+                const auto randomPath = [&] (int parts)
+                {
+                    juce::String path;
+                    for (int i = 0; i < parts; ++i)
+                    {
+                        const auto pick = random.nextInt (10);
+                        path << (i == 0 ? "" : "/")
+                             << (pick == 0   ? ".."
+                                 : pick == 1 ? "."
+                                 : pick == 2 ? "missing"
+                                             : names[random.nextInt (5)]);
+
+                        // Often out again at once: through a folder, or not.
+                        if (pick > 2 && random.nextInt (3) == 0)
+                            path << "/..";
+                    }
+                    return random.nextInt (8) == 0 ? path + "/" : path;
+                };
+
+                for (int entry = 0; entry < 12; ++entry)
+                {
+                    const auto at = root.getChildFile (paths[(size_t) random.nextInt ((int) paths.size())])
+                                        .getChildFile (names[random.nextInt (5)]);
+                    const auto kind = random.nextInt (4);
+
+                    if (at.exists() || at.isSymbolicLink() || !at.getParentDirectory().isDirectory())
+                        continue;
+
+                    if (kind == 0)
+                    {
+                        at.createDirectory();
+                        folders.push_back (at);
+                    }
+                    else if (kind == 1)
+                        at.create();
+                    else
+                    {
+                        auto target = randomPath (1 + random.nextInt (3));
+                        if (random.nextInt (4) == 0)
+                            target = root.getFullPathName() + "/" + target;
+                        Link (at, target);
+                    }
+
+                    if (kind != 1)
+                        paths.push_back (
+                            at.getFullPathName().fromFirstOccurrenceOf (root.getFullPathName() + "/", false, false));
+                }
+
+                // Made whole first, then some folders closed, the deepest first.
+                for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                    if (random.nextInt (3) == 0)
+                        Restrict (*it, modes[random.nextInt (2)]);
+
+                for (int n = 0; n < 4; ++n)
+                {
+                    const auto name = root.getChildFile (paths[(size_t) random.nextInt ((int) paths.size())])
+                                          .getChildFile (names[random.nextInt (5)]);
+
+                    if (const auto differs = CompareWithTheSystem (name.getFullPathName()); !differs.empty())
+                        Fail ("tree " + std::to_string (tree) + ", " + name.getFullPathName().toStdString() + ": " +
+                              differs);
+
+                    ++compared;
+                }
             }
-            return random.nextInt (8) == 0 ? path + "/" : path;
-        };
 
-        for (int entry = 0; entry < 12; ++entry)
-        {
-            const auto at = root.getChildFile (paths[(size_t) random.nextInt ((int) paths.size())])
-                                .getChildFile (names[random.nextInt (5)]);
-            const auto kind = random.nextInt (4);
+            AllowAll();
 
-            if (at.exists() || at.isSymbolicLink() || !at.getParentDirectory().isDirectory())
-                continue;
+            if (compared < 1000)
+                Fail ("only " + std::to_string (compared) + " names compared");
 
-            if (kind == 0)
-                at.createDirectory();
-            else if (kind == 1)
-                at.create();
-            else
-            {
-                auto target = randomPath (1 + random.nextInt (3));
-                if (random.nextInt (4) == 0)
-                    target = root.getFullPathName() + "/" + target;
-                ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
-            }
+            return failures;
+        });
 
-            if (kind != 1)
-                paths.push_back (
-                    at.getFullPathName().fromFirstOccurrenceOf (root.getFullPathName() + "/", false, false));
-        }
-
-        for (int n = 0; n < 4; ++n)
-        {
-            const auto name = root.getChildFile (paths[(size_t) random.nextInt ((int) paths.size())])
-                                  .getChildFile (names[random.nextInt (5)]);
-            SCOPED_TRACE ("tree " + std::to_string (tree) + ", " + name.getFullPathName().toStdString());
-            ASSERT_EQ (CompareWithTheSystem (name), "");
-            ++compared;
-        }
-    }
-
-    EXPECT_GT (compared, 1000);
+    EXPECT_EQ (tried, "");
 }
 } // namespace
 } // namespace Work

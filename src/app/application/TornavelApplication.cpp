@@ -86,7 +86,7 @@ void TornavelApplication::initialise (const juce::String&)
     settings.GetUserSettings()->onSaveFailed = [file = settings.GetUserSettings()] (const juce::String&)
     {
         juce::MessageManager::callAsync (
-            [title = GetSaveFailedTitle (false), message = GetSaveFailedMessage (*file, false)]
+            [title = GetSaveFailedTitle (*file, false), message = GetSaveFailedMessage (*file, false)]
             { Dialogs::Message (title, message); });
     };
 
@@ -137,16 +137,24 @@ void TornavelApplication::SaveSettingsForQuit (bool eventLoopRuns)
     if (mainWindow != nullptr)
         mainWindow->SaveState();
 
-    if (!userSettings->IsSavingAllowed() || userSettings->SaveIfNeeded())
+    if (!userSettings->IsSavingAllowed())
         return;
 
-    setApplicationReturnValue (1);
+    // A save whose file holds the settings ends well, and is told when it was made
+    // now but not confirmed.
+    const bool saving = userSettings->NeedsSaving();
+
+    if (userSettings->SaveIfNeeded() && !(saving && userSettings->IsSaveUnconfirmed()))
+        return;
+
+    if (!userSettings->IsSaveUnconfirmed())
+        setApplicationReturnValue (1);
 
     if (std::exchange (quitSaveFailureTold, true))
         return;
 
     if (eventLoopRuns)
-        Dialogs::Message (GetSaveFailedTitle (true), GetSaveFailedMessage (*userSettings, true));
+        Dialogs::Message (GetSaveFailedTitle (*userSettings, true), GetSaveFailedMessage (*userSettings, true));
     else
         std::fprintf (stderr, "%s\n", GetSaveFailedLine (*userSettings).toRawUTF8());
 }

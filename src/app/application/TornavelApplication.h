@@ -34,7 +34,9 @@ juce::String GetAlreadyRunningText (bool windowShown);
     works again. A save that fails at a quit is told too, and the program ends with
     status 1: at a quit by the user in an alert before the event loop ends; at any
     other quit (SIGINT, SIGTERM, SIGHUP, QuitSignals) on the terminal, since nobody
-    may be there to answer an alert.
+    may be there to answer an alert. A save whose file holds the settings but whose
+    flush the system did not confirm is told the same ways, as saved; the program
+    then ends with status 0, as nothing is lost.
 
     Message thread only.
 */

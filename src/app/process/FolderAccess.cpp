@@ -1,11 +1,10 @@
 #include "app/process/FolderAccess.h"
 
+#include "core/AccessList.h"
+
 #include <grp.h>
 #include <pwd.h>
-#include <sys/xattr.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -88,7 +87,6 @@ juce::String GroupName (gid_t gid, const Accounts& accounts)
 
 // The system's layout of an access control list: a version word, then entries of a
 // tag, permissions and an id, little-endian (the kernel's posix_acl_xattr format).
-constexpr const char* accessListAttribute = "system.posix_acl_access";
 constexpr uint32_t aclVersion = 2;
 constexpr uint16_t aclUser = 0x02, aclGroupObject = 0x04, aclGroup = 0x08, aclMask = 0x10;
 constexpr uint16_t aclWrite = 0x02;
@@ -133,26 +131,7 @@ const Accounts& Accounts::System()
     return accounts;
 }
 
-std::string FolderAccess::ReadAccessList (int folderHandle)
-{
-    for (;;)
-    {
-        const auto size = ::fgetxattr (folderHandle, accessListAttribute, nullptr, 0);
-
-        if (size <= 0)
-            return {};
-
-        std::string list ((size_t) size, '\0');
-        const auto read = ::fgetxattr (folderHandle, accessListAttribute, list.data(), list.size());
-
-        // It may have grown in between: asked again.
-        if (read >= 0 || errno != ERANGE)
-        {
-            list.resize ((size_t) std::max<ssize_t> (read, 0));
-            return list;
-        }
-    }
-}
+std::string FolderAccess::ReadAccessList (int folderHandle) { return AccessList::Read (folderHandle); }
 
 FolderAccess FolderAccess::Judge (const struct stat& folder, uid_t owner, const Accounts& accounts,
                                   const std::string& accessList)

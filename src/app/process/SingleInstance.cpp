@@ -67,9 +67,14 @@ bool EntryExists (int folderHandle, const char* name)
 SingleInstance* SingleInstance::Instance = nullptr;
 
 SingleInstance::SingleInstance (const juce::File& folder, uid_t ownerToUse, const Accounts& accounts) :
+    SingleInstance (folder.getFullPathName(), ownerToUse, accounts)
+{
+}
+
+SingleInstance::SingleInstance (const juce::String& folder, uid_t ownerToUse, const Accounts& accounts) :
     owner (ownerToUse), folderPath (folder)
 {
-    if (OpenFolder (folder, accounts) && TakeLock())
+    if (OpenFolder (accounts) && TakeLock())
         MakeWakeFifo();
 
     if (first)
@@ -105,10 +110,10 @@ SingleInstance::~SingleInstance()
         Instance = nullptr;
 }
 
-bool SingleInstance::OpenFolder (const juce::File& folder, const Accounts& accounts)
+bool SingleInstance::OpenFolder (const Accounts& accounts)
 {
-    const auto path = folder.getFullPathName();
-    FileReplacer::MakeFolders (folder);
+    const auto& path = folderPath;
+    FileReplacer::MakeFolders (path);
     folderHandle = ::open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     struct stat info;
@@ -145,8 +150,7 @@ bool SingleInstance::TakeLock()
     if ((lockHandle < 0 && EntryExists (folderHandle, name.toRawUTF8())) ||
         (lockHandle >= 0 && !IsOwned (lockHandle, S_IFREG, owner)))
     {
-        refusal =
-            lockRefusalStart.ToString() + folderPath.getChildFile (name).getFullPathName() + lockRefusalEnd.ToString();
+        refusal = lockRefusalStart.ToString() + folderPath + "/" + name + lockRefusalEnd.ToString();
         first = false;
 
         if (lockHandle >= 0)

@@ -41,7 +41,10 @@ class SingleInstance
 {
 public:
     /** Takes the lock in folder (made when missing); the folder and its files must
-        belong to owner, and no other user may write the folder (FolderAccess). */
+        belong to owner, and no other user may write the folder (FolderAccess). The
+        folder's name is taken as written: a ".." in it is the system's. */
+    explicit SingleInstance (const juce::String& folder, uid_t owner = ::geteuid(),
+                             const Accounts& accounts = Accounts::System());
     explicit SingleInstance (const juce::File& folder, uid_t owner = ::geteuid(),
                              const Accounts& accounts = Accounts::System());
     ~SingleInstance();
@@ -77,7 +80,7 @@ public:
     static SingleInstance* Instance;
 
 private:
-    bool OpenFolder (const juce::File& folder, const Accounts& accounts);
+    bool OpenFolder (const Accounts& accounts);
     /** True when this copy holds the lock. */
     bool TakeLock();
     bool LockOpenFile();
@@ -87,7 +90,7 @@ private:
     uint32_t ReadAnswerCount() const;
 
     uid_t owner;
-    juce::File folderPath;
+    juce::String folderPath;
     int folderHandle = -1;
     int lockHandle = -1;
     int wakeHandle = -1;

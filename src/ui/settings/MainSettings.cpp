@@ -9,6 +9,9 @@
 #include "midi/MidiTexts.h"
 #include "ui/window/MainAppWindow.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,19 +93,31 @@ juce::StringArray MainSettings::XmlValueKeys()
              MidiCommands::Texts::AssociationsKey() };
 }
 
-juce::File MainSettings::GetDefaultSettingsFolder()
+juce::String MainSettings::GetDefaultSettingsFolderName()
 {
+    // Kept as text: a ".." in the variables is the system's to take (juce::File would
+    // cut it away with the part before it).
     const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto base = juce::File::isAbsolutePath (configHome) ? juce::File (configHome) : juce::File ("~/.config");
-    return base.getChildFile (applicationNameText.ToString());
+
+    if (configHome.startsWithChar ('/'))
+        return configHome + "/" + applicationNameText.ToString();
+
+    auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    if (!home.startsWithChar ('/'))
+        if (const auto* account = ::getpwuid (::getuid()))
+            home = juce::String::fromUTF8 (account->pw_dir);
+
+    return home + "/.config/" + applicationNameText.ToString();
 }
 
 MainSettings::MainSettings (const juce::File& settingsFolder)
 {
     Instance = this;
 
-    const auto folder = settingsFolder == juce::File() ? GetDefaultSettingsFolder() : settingsFolder;
-    userSettings = OpenFile (folder.getChildFile (applicationNameText.ToString() + "." + fileSuffixText.ToString()));
+    const auto folder =
+        settingsFolder == juce::File() ? GetDefaultSettingsFolderName() : settingsFolder.getFullPathName();
+    userSettings = OpenFile (folder + "/" + applicationNameText.ToString() + "." + fileSuffixText.ToString());
 
     CreateItems (userSettings.get());
 
@@ -112,7 +127,7 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
         ApplyItem (item);
 }
 
-std::unique_ptr<SettingsFile> MainSettings::OpenFile (const juce::File& named)
+std::unique_ptr<SettingsFile> MainSettings::OpenFile (const juce::String& named)
 {
     // The file that the name leads to now; each save follows the name again.
     const auto resolved = LinkResolver::Resolve (named);

@@ -113,15 +113,17 @@ public:
 
     void valueChanged (juce::Value& value) override;
 
-    /** The settings file's folder when none is given: the user's configuration folder. */
-    static juce::File GetDefaultSettingsFolder();
+    /** The settings file's folder when none is given: the user's configuration folder
+        (XDG_CONFIG_HOME, else HOME's .config), as the variables write it, ".." included
+        (a juce::File would cut a ".." away with the part before it). */
+    static juce::String GetDefaultSettingsFolderName();
 
     /** The keys whose values are XML documents, parsed again when they are used; every
         other value is plain text. */
     static juce::StringArray XmlValueKeys();
 
 private:
-    std::unique_ptr<SettingsFile> OpenFile (const juce::File& named);
+    std::unique_ptr<SettingsFile> OpenFile (const juce::String& named);
     bool KeepAside (const juce::File& file);
     void CreateItems (juce::PropertySet* userSettings);
     void AddBool (int item, const juce::String& key, const juce::String& label, const juce::String& trueText,

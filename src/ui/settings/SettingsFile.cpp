@@ -43,7 +43,7 @@ bool ValuesAreSafe (const juce::XmlElement& document, const juce::StringArray& x
 }
 } // namespace
 
-SettingsFile::SettingsFile (const juce::File& nameToUse, bool savingAllowedToUse, int milliseconds,
+SettingsFile::SettingsFile (const juce::String& nameToUse, bool savingAllowedToUse, int milliseconds,
                             const juce::StringArray& xmlKeysToUse) :
     name (nameToUse),
     file (LinkResolver::Resolve (nameToUse).file), savingAllowed (savingAllowedToUse),
@@ -115,15 +115,20 @@ bool SettingsFile::Save()
             e->setAttribute (valueAttributeText.ToString(), properties.getAllValues()[i]);
     }
 
-    const bool lastOneWorked = saveProblem.isEmpty();
+    // Told once for each kind of outcome in a row.
+    const bool toldAlready = saveProblem.isNotEmpty() && !savedUnconfirmed;
+    const bool toldUnconfirmed = saveProblem.isNotEmpty() && savedUnconfirmed;
+    savedUnconfirmed = false;
     saveProblem = Write (document.toString());
 
     if (saveProblem.isNotEmpty())
     {
-        if (lastOneWorked && onSaveFailed)
+        if (!(savedUnconfirmed ? toldUnconfirmed : toldAlready) && onSaveFailed)
             onSaveFailed (saveProblem);
 
-        return false;
+        // The file holds the settings: nothing waits for the next save.
+        if (!savedUnconfirmed)
+            return false;
     }
 
     needsSaving = false;
@@ -140,12 +145,14 @@ juce::String SettingsFile::Write (const juce::String& text)
         return unreadableSaveText.ToString() + problem;
 
     const auto resolved = LinkResolver::Resolve (name);
-    const auto error = resolved.error != 0 ? resolved.error : FileReplacer::Replace (resolved.file, raw, size);
+    const auto outcome = resolved.error != 0 ? FileReplacer::Outcome { resolved.error }
+                                             : FileReplacer::Replace (resolved.file, raw, size);
 
     if (resolved.error == 0)
         file = resolved.file;
 
-    return error != 0 ? juce::String (std::strerror (error)) + "." : juce::String();
+    savedUnconfirmed = outcome.replaced && outcome.error != 0;
+    return outcome.error != 0 ? juce::String (std::strerror (outcome.error)) + "." : juce::String();
 }
 
 bool SettingsFile::SaveIfNeeded() { return !needsSaving || Save(); }

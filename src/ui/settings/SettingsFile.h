@@ -32,16 +32,19 @@ namespace Work
     A save writes nothing that the reader would refuse (ProblemWith, the rule by which
     the store reads the file): a document too big, not UTF-8, or with an XML value that
     is unsafe to parse fails the save with the reason, and the file keeps its last
-    saved state. A save replaces the file in one step and keeps its mode
-    (FileReplacer). A change is written millisecondsBeforeSaving after it was made, by
-    SaveIfNeeded, and when the object is destroyed. A save that fails leaves the change
-    pending for the next one; it calls onSaveFailed once, and again only after a later
-    save has worked. Message thread only.
+    saved state. A save replaces the file in one step and keeps its mode, owner and
+    access control list (FileReplacer). A change is written millisecondsBeforeSaving
+    after it was made, by SaveIfNeeded, and when the object is destroyed. A save that
+    fails leaves the change pending for the next one; it calls onSaveFailed once, and
+    again only after a later save has worked (or has been unconfirmed). A save whose
+    file holds the values but whose last flush the system did not confirm is done; it
+    calls onSaveFailed too, once in a row of them. Message thread only.
 */
 class SettingsFile : public juce::PropertySet, private juce::Timer
 {
 public:
-    SettingsFile (const juce::File& name, bool savingAllowed, int millisecondsBeforeSaving,
+    /** The name is walked as it is written, ".." included (LinkResolver). */
+    SettingsFile (const juce::String& name, bool savingAllowed, int millisecondsBeforeSaving,
                   const juce::StringArray& xmlKeys = {});
     ~SettingsFile() override;
 
@@ -59,7 +62,8 @@ public:
     const juce::File& GetFile() const noexcept { return file; }
     bool IsSavingAllowed() const noexcept { return savingAllowed; }
 
-    /** Writes every value now; false when saving is off or writing failed. */
+    /** Writes every value now; false when saving is off or the file does not hold the
+        values. */
     bool Save();
     bool SaveIfNeeded();
     bool NeedsSaving() const noexcept { return needsSaving; }
@@ -67,8 +71,13 @@ public:
     /** Why the last save failed, as a sentence; empty when it worked. */
     const juce::String& GetSaveProblem() const noexcept { return saveProblem; }
 
-    /** Called with GetSaveProblem when a save fails, if the one before it worked (or
-        was the first). */
+    /** True when the last save put the values into the file, but the system could not
+        confirm that they reached the disk (GetSaveProblem says why): that save counts
+        as done. */
+    bool IsSaveUnconfirmed() const noexcept { return savedUnconfirmed; }
+
+    /** Called with GetSaveProblem when a save fails, or is unconfirmed, if the one
+        before it ended otherwise (or was the first). */
     std::function<void (const juce::String& problem)> onSaveFailed;
 
 protected:
@@ -78,13 +87,14 @@ private:
     void timerCallback() override;
     juce::String Write (const juce::String& text);
 
-    const juce::File name;
+    const juce::String name;
     juce::File file;
     const bool savingAllowed;
     const int millisecondsBeforeSaving;
     const juce::StringArray xmlKeys;
     bool needsSaving = false;
     juce::String saveProblem;
+    bool savedUnconfirmed = false;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
 };

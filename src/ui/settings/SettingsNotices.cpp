@@ -19,6 +19,12 @@ constexpr auto changesLostText =
     ScrambleText<96> ("The changes since the last save are lost. The file keeps its last saved settings:");
 constexpr auto saveFailedLineStart = ScrambleText<48> ("Tornavel could not save its settings to ");
 constexpr auto changesLostLineEnd = ScrambleText<48> (" The changes since the last save are lost.");
+constexpr auto unconfirmedTitle = ScrambleText<48> ("The settings were saved but not confirmed");
+constexpr auto unconfirmedText = ScrambleText<128> (
+    "The settings were saved, but the system could not confirm that they reached the disk. The file holds them:");
+constexpr auto unconfirmedLineStart = ScrambleText<48> ("Tornavel saved its settings to ");
+constexpr auto unconfirmedLineMiddle =
+    ScrambleText<80> (", but the system could not confirm that they reached the disk: ");
 
 bool CanWrite (SettingsFile& userSettings)
 {
@@ -55,20 +61,30 @@ juce::String GetSettingsFileMessage (const MainSettings& settings)
     return settings.GetFileProblem() + "\n\n" + lead + "\n" + path.getFullPathName();
 }
 
-juce::String GetSaveFailedTitle (bool atQuit)
+juce::String GetSaveFailedTitle (const SettingsFile& userSettings, bool atQuit)
 {
+    if (userSettings.IsSaveUnconfirmed())
+        return unconfirmedTitle.ToString();
+
     return atQuit ? saveFailedAtQuitTitle.ToString() : saveFailedTitle.ToString();
 }
 
 juce::String GetSaveFailedMessage (const SettingsFile& userSettings, bool atQuit)
 {
-    return userSettings.GetSaveProblem() + "\n\n" + (atQuit ? changesLostText.ToString() : saveRetriedText.ToString()) +
-           "\n" + userSettings.GetFile().getFullPathName();
+    const auto text = userSettings.IsSaveUnconfirmed() ? unconfirmedText.ToString()
+                      : atQuit                         ? changesLostText.ToString()
+                                                       : saveRetriedText.ToString();
+    return userSettings.GetSaveProblem() + "\n\n" + text + "\n" + userSettings.GetFile().getFullPathName();
 }
 
 juce::String GetSaveFailedLine (const SettingsFile& userSettings)
 {
-    return saveFailedLineStart.ToString() + userSettings.GetFile().getFullPathName() + ": " +
-           userSettings.GetSaveProblem() + changesLostLineEnd.ToString();
+    const auto path = userSettings.GetFile().getFullPathName();
+
+    if (userSettings.IsSaveUnconfirmed())
+        return unconfirmedLineStart.ToString() + path + unconfirmedLineMiddle.ToString() +
+               userSettings.GetSaveProblem();
+
+    return saveFailedLineStart.ToString() + path + ": " + userSettings.GetSaveProblem() + changesLostLineEnd.ToString();
 }
 } // namespace Work

@@ -15,8 +15,9 @@ bool TestSettingsWriteAccess (SettingsFile* userSettings);
 juce::String GetSettingsFileMessage (const MainSettings& settings);
 
 /** What a failed save of the settings file says: while the program runs, and at a
-    quit in an alert or on the terminal. */
-juce::String GetSaveFailedTitle (bool atQuit);
+    quit in an alert or on the terminal. A save that the system did not confirm says
+    that the settings were saved, and never that changes are lost. */
+juce::String GetSaveFailedTitle (const SettingsFile& userSettings, bool atQuit);
 juce::String GetSaveFailedMessage (const SettingsFile& userSettings, bool atQuit);
 juce::String GetSaveFailedLine (const SettingsFile& userSettings);
 } // namespace Work

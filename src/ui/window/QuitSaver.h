@@ -21,7 +21,8 @@ public:
 
     /** Writes the window's and the device's state and the settings file for a quit;
         when that fails, tells why, once (an alert while the event loop runs, else a
-        line on the terminal), and sets the exit status to 1. */
+        line on the terminal), and sets the exit status to 1; a save that the system
+        did not confirm is told the same way, without changing the status. */
     virtual void SaveSettingsForQuit (bool eventLoopRuns) = 0;
 };
 

@@ -579,7 +579,7 @@ TEST_F (SettingsFileTest, AValueTheReaderWouldRefuseIsNeverWrittenAndTheSaveSays
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Work::SettingsFile userSettings (file, true, 0, MainSettings::XmlValueKeys());
+        Work::SettingsFile userSettings (file.getFullPathName(), true, 0, MainSettings::XmlValueKeys());
         juce::StringArray told;
         userSettings.onSaveFailed = [&told] (const juce::String& problem) { told.add (problem); };
         userSettings.setValue (plainKey, c.value);
@@ -731,7 +731,7 @@ TEST_F (SettingsFileTest, ASaveThatFailsIsToldOnceUntilASaveWorksAndTheChangeWai
     const auto lockFolder = [this] (bool locked)
     { return ::chmod (folder.getFullPathName().toRawUTF8(), locked ? 0500 : 0700) == 0; };
 
-    Work::SettingsFile userSettings (file, true, 0);
+    Work::SettingsFile userSettings (file.getFullPathName(), true, 0);
     juce::StringArray told;
     userSettings.onSaveFailed = [&told] (const juce::String& problem) { told.add (problem); };
     const auto denied = juce::String (std::strerror (EACCES)) + ".";
@@ -763,7 +763,7 @@ TEST_F (SettingsFileTest, ASaveThatFailsIsToldOnceUntilASaveWorksAndTheChangeWai
     }
 
     // A file where the settings folder was: a failure also for root.
-    Work::SettingsFile elsewhere (folder.getChildFile ("blocker/Tornavel.settings"), true, 0);
+    Work::SettingsFile elsewhere (folder.getChildFile ("blocker/Tornavel.settings").getFullPathName(), true, 0);
     ASSERT_TRUE (folder.getChildFile ("blocker").replaceWithText ("not a folder"));
     elsewhere.onSaveFailed = userSettings.onSaveFailed;
     elsewhere.setValue ("take", 4);
