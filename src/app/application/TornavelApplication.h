@@ -34,7 +34,10 @@ juce::String GetAlreadyRunningText (bool windowShown);
     works again. A save that fails at a quit is told too, and the program ends with
     status 1: at a quit by the user in an alert before the event loop ends; at any
     other quit (SIGINT, SIGTERM, SIGHUP, QuitSignals) on the terminal, since nobody
-    may be there to answer an alert.
+    may be there to answer an alert. A save that had to leave a value out (one the
+    settings file would not read back with) works, and tells once which setting it
+    could not keep, in the same way: an alert, or a line on the terminal at a quit
+    that is not the user's; the status stays 0.
 
     Message thread only.
 */

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <vector>
 
 namespace Work
 {
@@ -30,13 +31,18 @@ namespace Work
     written.
 
     A save writes nothing that the reader would refuse (ProblemWith, the rule by which
-    the store reads the file): a document too big, not UTF-8, or with an XML value that
-    is unsafe to parse fails the save with the reason, and the file keeps its last
-    saved state. A save replaces the file in one step and keeps its mode
-    (FileReplacer). A change is written millisecondsBeforeSaving after it was made, by
-    SaveIfNeeded, and when the object is destroyed. A save that fails leaves the change
-    pending for the next one; it calls onSaveFailed once, and again only after a later
-    save has worked. Message thread only.
+    the store reads the file), and no such value stops it: a value that would make the
+    document too big, not UTF-8, not well-formed, or that is an XML value unsafe to
+    parse, is left out of that save. Its key keeps the value last saved, when the file
+    still reads back with it, or none; every other value is written. The value stays in
+    the set, so the program goes on using it, and onValuesLeftOut tells of it once: a
+    later save that leaves the same value out again says nothing.
+
+    A save replaces the file in one step and keeps its mode (FileReplacer). A change is
+    written millisecondsBeforeSaving after it was made, by SaveIfNeeded, and when the
+    object is destroyed. A save that fails leaves the change pending for the next one;
+    it calls onSaveFailed once, and again only after a later save has worked. Message
+    thread only.
 */
 class SettingsFile : public juce::PropertySet, private juce::Timer
 {
@@ -71,11 +77,32 @@ public:
         was the first). */
     std::function<void (const juce::String& problem)> onSaveFailed;
 
+    /** A value that a save left out, since the file would not have read back with it. */
+    struct LeftOut
+    {
+        juce::String key;
+        juce::String value;
+        juce::String problem; ///< in the words of a save that fails for it
+        bool lastSavedKept;   ///< the file keeps the value saved before; else none
+    };
+
+    /** Called after a save that worked, with the values it left out that were not told
+        of before. */
+    std::function<void (const std::vector<LeftOut>& leftOut)> onValuesLeftOut;
+
 protected:
     void propertyChanged() override;
 
 private:
     void timerCallback() override;
+    juce::String Compose (const juce::StringPairArray& values) const;
+    /** The document of values, less those the reader would refuse (which go to
+        leftOut); values becomes what the document holds. */
+    juce::String ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut) const;
+    bool TryToKeep (juce::StringPairArray& kept, const juce::String& key, const juce::String& value,
+                    juce::String& problem) const;
+    juce::String ReadBackProblem (const juce::String& text) const;
+    void TellLeftOut (const std::vector<LeftOut>& leftOut);
     juce::String Write (const juce::String& text);
 
     const juce::File name;
@@ -85,6 +112,8 @@ private:
     const juce::StringArray xmlKeys;
     bool needsSaving = false;
     juce::String saveProblem;
+    juce::StringPairArray lastSaved { false }; ///< the values as the file holds them
+    juce::StringPairArray toldLeftOut { false }; ///< per key, the value last told of as left out
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
 };
