@@ -312,14 +312,22 @@ TEST (TornavelApplicationTest, AnImportedFileWhoseNameCannotBeStoredNeverStopsAS
             dialogs.messages[0].contains (GetSettingName (settings, MidiCommands::Texts::LastFileKey()) + ": "));
         EXPECT_TRUE (dialogs.messages[0].contains (SafeXml::Describe (SafeXml::Problem::notXml)));
 
-        // Later saves and the quit by the user: nothing more is said, and the status is 0.
+        // Later saves say nothing more.
         settings.GetBoolItem (MainSettings::showResetMixButton)->GetValue() = "Shown";
         GuiTest::DispatchMessages();
         settings.Save();
-        application.SaveSettingsForQuit (true);
-        application.shutdown();
         GuiTest::DispatchMessages();
         EXPECT_EQ (dialogs.messages.size(), 1);
+
+        // Another name that cannot be kept, first met by the quit's save: told before the
+        // end, and the status is 0.
+        userSettings->setValue (MidiCommands::Texts::LastFileKey(),
+                                listed[0].getFullPathName() + juce::String::charToString (0xDFFF));
+        application.SaveSettingsForQuit (true);
+        EXPECT_EQ (dialogs.messages.size(), 2);
+        application.shutdown();
+        GuiTest::DispatchMessages();
+        EXPECT_EQ (dialogs.messages.size(), 2);
         EXPECT_EQ (application.getApplicationReturnValue(), 0);
     }
 
