@@ -575,7 +575,7 @@ TEST_F (SettingsFileTest, AValueTheReaderWouldRefuseIsLeftOutAndEveryOtherValueI
           SafeXml::Describe (SafeXml::Problem::tooBig), true },
         // The first key of the file: what follows it was saved before and stays.
         { "a value that is over 1 MB only with the other values", firstKey,
-          juce::String::repeatedString ("x", SafeXml::maxBytes - 100), SafeXml::Describe (SafeXml::Problem::tooBig),
+          juce::String::repeatedString ("x", SafeXml::maxBytes - 400), SafeXml::Describe (SafeXml::Problem::tooBig),
           true },
         // A file name holding the bytes ED A0 80, written as a character reference that
         // names no character.
