@@ -91,9 +91,8 @@ void TornavelApplication::initialise (const juce::String&)
     };
     settings.GetUserSettings()->onValuesLeftOut = [this] (const std::vector<SettingsFile::LeftOut>& leftOut)
     {
-        juce::MessageManager::callAsync (
-            [message = GetValuesLeftOutMessage (settings, leftOut)]
-            { Dialogs::Message (GetValuesLeftOutTitle(), message); });
+        juce::MessageManager::callAsync ([message = GetValuesLeftOutMessage (settings, leftOut)]
+                                         { Dialogs::Message (GetValuesLeftOutTitle(), message); });
     };
 
     // A later start may come while the window is being built, and while it shows its

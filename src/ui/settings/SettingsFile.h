@@ -65,7 +65,8 @@ public:
     const juce::File& GetFile() const noexcept { return file; }
     bool IsSavingAllowed() const noexcept { return savingAllowed; }
 
-    /** Writes every value now; false when saving is off or writing failed. */
+    /** Writes every value now, less those the file would not read back with; false
+        when saving is off or writing failed. */
     bool Save();
     bool SaveIfNeeded();
     bool NeedsSaving() const noexcept { return needsSaving; }
@@ -96,6 +97,7 @@ protected:
 private:
     void timerCallback() override;
     juce::String Compose (const juce::StringPairArray& values) const;
+
     /** The document of values, less those the reader would refuse (which go to
         leftOut); values becomes what the document holds. */
     juce::String ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut) const;
@@ -112,7 +114,7 @@ private:
     const juce::StringArray xmlKeys;
     bool needsSaving = false;
     juce::String saveProblem;
-    juce::StringPairArray lastSaved { false }; ///< the values as the file holds them
+    juce::StringPairArray lastSaved { false };   ///< the values as the file holds them
     juce::StringPairArray toldLeftOut { false }; ///< per key, the value last told of as left out
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
