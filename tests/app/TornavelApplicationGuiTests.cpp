@@ -8,6 +8,8 @@
 #include "app/application/TornavelApplication.h"
 #include "ui/settings/SettingsNotices.h"
 #include "core/FileReplacer.h"
+#include "midi/MidiTexts.h"
+#include "core/SafeXml.h"
 #include "app/MinimisingWindowManager.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +409,75 @@ TEST (TornavelApplicationTest, TheSettingsAreWhereTheSystemOpensTheConfiguration
     }
 
     base.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, AnImportedFileWhoseNameCannotBeStoredNeverStopsASaveAndIsToldOnce)
+{
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home (folder);
+    Testing::ScriptedDialogs dialogs;
+    const auto bindings = folder.getChildFile ("bindings");
+    ASSERT_TRUE (bindings.createDirectory().wasOk());
+    const auto plain = bindings.getChildFile ("plain.midimap");
+
+    {
+        TornavelApplication application;
+        application.initialise ({});
+        ASSERT_NE (application.GetMainWindow(), nullptr);
+        auto* manager = application.GetMainWindow()->GetMidiGuiManager();
+        auto& settings = *MainSettings::Instance;
+        auto* userSettings = settings.GetUserSettings();
+        ASSERT_TRUE (manager->ExportAssociationsToFile (plain));
+        ASSERT_TRUE (userSettings->SaveIfNeeded());
+
+        // A name with the bytes ED A0 80, as the file chooser lists it.
+        const auto badName = bindings.getFullPathName().toStdString() + "/bad\xED\xA0\x80.midimap";
+        ASSERT_EQ (::rename (plain.getFullPathName().toRawUTF8(), badName.c_str()), 0);
+        const auto listed = bindings.findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (listed.size(), 1);
+        dialogs.answers = { Dialogs::yes };
+        dialogs.files = { listed[0] };
+        dialogs.messages.clear();
+        manager->ImportAssociations();
+        ASSERT_EQ (userSettings->getValue (MidiCommands::Texts::LastFileKey()), listed[0].getFullPathName());
+        EXPECT_TRUE (dialogs.messages.isEmpty());
+
+        // An option changed afterwards, as the options dialog does when it closes.
+        settings.GetBoolItem (MainSettings::inputThru)->GetValue() = "Yes";
+        GuiTest::DispatchMessages();
+        settings.Save();
+        EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !dialogs.messages.isEmpty(); }));
+        ASSERT_EQ (dialogs.messages.size(), 1);
+        EXPECT_TRUE (dialogs.messages[0].startsWith (GetValuesLeftOutTitle()));
+        EXPECT_TRUE (
+            dialogs.messages[0].contains (GetSettingName (settings, MidiCommands::Texts::LastFileKey()) + ": "));
+        EXPECT_TRUE (dialogs.messages[0].contains (SafeXml::Describe (SafeXml::Problem::notXml)));
+
+        // Later saves say nothing more.
+        settings.GetBoolItem (MainSettings::showResetMixButton)->GetValue() = "Shown";
+        GuiTest::DispatchMessages();
+        settings.Save();
+        GuiTest::DispatchMessages();
+        EXPECT_EQ (dialogs.messages.size(), 1);
+
+        // Another name that cannot be kept, first met by the quit's save: told before the
+        // end, and the status is 0.
+        userSettings->setValue (MidiCommands::Texts::LastFileKey(),
+                                listed[0].getFullPathName() + juce::String::charToString (0xDFFF));
+        application.SaveSettingsForQuit (true);
+        EXPECT_EQ (dialogs.messages.size(), 2);
+        application.shutdown();
+        GuiTest::DispatchMessages();
+        EXPECT_EQ (dialogs.messages.size(), 2);
+        EXPECT_EQ (application.getApplicationReturnValue(), 0);
+    }
+
+    MainSettings reread;
+    EXPECT_EQ (reread.GetFileProblem(), juce::String());
+    EXPECT_TRUE (reread.GetState (MainSettings::inputThru));
+    EXPECT_TRUE (reread.GetState (MainSettings::showResetMixButton));
+    EXPECT_EQ (reread.GetUserSettings()->getValue (MidiCommands::Texts::LastFileKey()), plain.getFullPathName());
+    folder.deleteRecursively();
 }
 
 TEST (TornavelApplicationTest, ASettingsFileThatCannotBeWrittenIsReported)

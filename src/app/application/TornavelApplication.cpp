@@ -89,6 +89,11 @@ void TornavelApplication::initialise (const juce::String&)
             [title = GetSaveFailedTitle (*file, false), message = GetSaveFailedMessage (*file, false)]
             { Dialogs::Message (title, message); });
     };
+    settings.GetUserSettings()->onValuesLeftOut = [this] (const std::vector<SettingsFile::LeftOut>& leftOut)
+    {
+        juce::MessageManager::callAsync ([message = GetValuesLeftOutMessage (settings, leftOut)]
+                                         { Dialogs::Message (GetValuesLeftOutTitle(), message); });
+    };
 
     // A later start may come while the window is being built, and while it shows its
     // first messages.
@@ -131,8 +136,15 @@ void TornavelApplication::SaveSettingsForQuit (bool eventLoopRuns)
 {
     auto* userSettings = settings.GetUserSettings();
 
-    // The quit tells of a failure itself.
+    // The quit tells of a failure itself, and of values left out before the end.
     userSettings->onSaveFailed = nullptr;
+    userSettings->onValuesLeftOut = [this, eventLoopRuns] (const std::vector<SettingsFile::LeftOut>& leftOut)
+    {
+        if (eventLoopRuns)
+            Dialogs::Message (GetValuesLeftOutTitle(), GetValuesLeftOutMessage (settings, leftOut));
+        else
+            std::fprintf (stderr, "%s\n", GetValuesLeftOutLine (settings, leftOut).toRawUTF8());
+    };
 
     if (mainWindow != nullptr)
         mainWindow->SaveState();
@@ -170,6 +182,7 @@ void TornavelApplication::shutdown()
     SaveSettingsForQuit (false);
     CloseMainWindow();
     SaveSettingsForQuit (false);
+    settings.GetUserSettings()->onValuesLeftOut = nullptr;
 
     if (dialogs != nullptr && Dialogs::GetInstance() == dialogs.get())
         Dialogs::SetInstance (nullptr);

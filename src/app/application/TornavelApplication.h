@@ -36,7 +36,10 @@ juce::String GetAlreadyRunningText (bool windowShown);
     other quit (SIGINT, SIGTERM, SIGHUP, QuitSignals) on the terminal, since nobody
     may be there to answer an alert. A save whose file holds the settings but whose
     flush the system did not confirm is told the same ways, as saved; the program
-    then ends with status 0, as nothing is lost.
+    then ends with status 0, as nothing is lost. A save that had to leave a value out
+    (one the settings file would not read back with) works, and tells once which
+    setting it could not keep, in the same way: an alert, or a line on the terminal at
+    a quit that is not the user's; the status stays 0.
 
     Message thread only.
 */

@@ -27,6 +27,7 @@ public:
     bool GetState() const noexcept { return state; }
     juce::Value& GetValue() noexcept { return value; }
     const juce::String& GetKey() const noexcept { return key; }
+    const juce::String& GetLabel() const noexcept { return label; }
     const juce::StringArray& GetChoices() const noexcept { return choices; }
 
 private:

@@ -32,6 +32,7 @@ public:
     int GetDefaultIndex() const noexcept { return defaultIndex; }
     juce::Value& GetValue() noexcept { return value; }
     const juce::String& GetKey() const noexcept { return key; }
+    const juce::String& GetLabel() const noexcept { return label; }
     const juce::StringArray& GetChoices() const noexcept { return choices; }
 
 private:

@@ -73,6 +73,7 @@ void SettingsFile::Load (const juce::XmlElement* document)
                                    : e->getStringAttribute (valueAttributeText.ToString()));
     }
 
+    lastSaved = getAllProperties();
     needsSaving = false;
 }
 
@@ -100,26 +101,15 @@ bool SettingsFile::Save()
     if (!savingAllowed)
         return false;
 
-    juce::XmlElement document (rootTagText.ToString());
-    const auto& properties = getAllProperties();
-
-    for (int i = 0; i < properties.size(); ++i)
-    {
-        const auto& key = properties.getAllKeys()[i];
-        auto* e = document.createNewChildElement (valueTagText.ToString());
-        e->setAttribute (nameAttributeText.ToString(), key);
-
-        if (auto child = xmlKeys.contains (key) ? SafeXml::Parse (properties.getAllValues()[i]) : nullptr)
-            e->addChildElement (child.release());
-        else
-            e->setAttribute (valueAttributeText.ToString(), properties.getAllValues()[i]);
-    }
+    auto values = getAllProperties();
+    std::vector<LeftOut> leftOut;
+    const auto text = ComposeReadable (values, leftOut);
 
     // Told once for each kind of outcome in a row.
     const bool toldAlready = saveProblem.isNotEmpty() && !savedUnconfirmed;
     const bool toldUnconfirmed = saveProblem.isNotEmpty() && savedUnconfirmed;
     savedUnconfirmed = false;
-    saveProblem = Write (document.toString());
+    saveProblem = Write (text);
 
     if (saveProblem.isNotEmpty())
     {
@@ -131,8 +121,109 @@ bool SettingsFile::Save()
             return false;
     }
 
+    lastSaved = values;
     needsSaving = false;
+    TellLeftOut (leftOut);
     return true;
+}
+
+juce::String SettingsFile::Compose (const juce::StringPairArray& values) const
+{
+    juce::XmlElement document (rootTagText.ToString());
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        const auto& key = values.getAllKeys()[i];
+        const auto& value = values.getAllValues()[i];
+        auto* e = document.createNewChildElement (valueTagText.ToString());
+        e->setAttribute (nameAttributeText.ToString(), key);
+
+        if (auto child = xmlKeys.contains (key) ? SafeXml::Parse (value) : nullptr)
+            e->addChildElement (child.release());
+        else
+            e->setAttribute (valueAttributeText.ToString(), value);
+    }
+
+    return document.toString();
+}
+
+juce::String SettingsFile::ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut) const
+{
+    if (auto text = Compose (values); ReadBackProblem (text).isEmpty())
+        return text;
+
+    // One value at a time, each kept only when the file still reads back with it. The
+    // values saved before go first, so that a new value is what is left out when the
+    // file would be too big with all of them.
+    juce::StringPairArray kept (false);
+    juce::String problem;
+    const auto isSavedValue = [this, &values] (int i)
+    {
+        const auto& key = values.getAllKeys()[i];
+        return lastSaved.containsKey (key) && lastSaved[key] == values.getAllValues()[i];
+    };
+
+    for (const bool savedValues : { true, false })
+    {
+        for (int i = 0; i < values.size(); ++i)
+        {
+            const auto& key = values.getAllKeys()[i];
+            const auto& value = values.getAllValues()[i];
+
+            if (isSavedValue (i) != savedValues || TryToKeep (kept, key, value, problem))
+                continue;
+
+            juce::String ignored;
+            const bool lastSavedKept =
+                !savedValues && lastSaved.containsKey (key) && TryToKeep (kept, key, lastSaved[key], ignored);
+            leftOut.push_back ({ key, value, unreadableSaveText.ToString() + problem, lastSavedKept });
+        }
+    }
+
+    // In the order of the set, as every other save writes them.
+    juce::StringPairArray ordered (false);
+
+    for (const auto& key : values.getAllKeys())
+        if (kept.containsKey (key))
+            ordered.set (key, kept[key]);
+
+    values = ordered;
+    return Compose (values);
+}
+
+bool SettingsFile::TryToKeep (juce::StringPairArray& kept, const juce::String& key, const juce::String& value,
+                              juce::String& problem) const
+{
+    kept.set (key, value);
+    problem = ReadBackProblem (Compose (kept));
+
+    if (problem.isEmpty())
+        return true;
+
+    kept.remove (juce::StringRef (key));
+    return false;
+}
+
+juce::String SettingsFile::ReadBackProblem (const juce::String& text) const
+{
+    return ProblemWith (SafeXml::ReadText (text.toRawUTF8(), text.getNumBytesAsUTF8()), xmlKeys);
+}
+
+void SettingsFile::TellLeftOut (const std::vector<LeftOut>& leftOut)
+{
+    std::vector<LeftOut> untold;
+
+    for (const auto& value : leftOut)
+        if (!toldLeftOut.containsKey (value.key) || toldLeftOut[value.key] != value.value)
+            untold.push_back (value);
+
+    if (untold.empty() || !onValuesLeftOut)
+        return;
+
+    for (const auto& value : untold)
+        toldLeftOut.set (value.key, value.value);
+
+    onValuesLeftOut (untold);
 }
 
 juce::String SettingsFile::Write (const juce::String& text)

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <vector>
 
 namespace Work
 {
@@ -30,15 +31,20 @@ namespace Work
     written.
 
     A save writes nothing that the reader would refuse (ProblemWith, the rule by which
-    the store reads the file): a document too big, not UTF-8, or with an XML value that
-    is unsafe to parse fails the save with the reason, and the file keeps its last
-    saved state. A save replaces the file in one step and keeps its mode, owner and
-    access control list (FileReplacer). A change is written millisecondsBeforeSaving
-    after it was made, by SaveIfNeeded, and when the object is destroyed. A save that
-    fails leaves the change pending for the next one; it calls onSaveFailed once, and
-    again only after a later save has worked (or has been unconfirmed). A save whose
-    file holds the values but whose last flush the system did not confirm is done; it
-    calls onSaveFailed too, once in a row of them. Message thread only.
+    the store reads the file), and no such value stops it: a value that would make the
+    document too big, not UTF-8, not well-formed, or that is an XML value unsafe to
+    parse, is left out of that save. Its key keeps the value last saved, when the file
+    still reads back with it, or none; every other value is written. The value stays in
+    the set, so the program goes on using it, and onValuesLeftOut tells of it once: a
+    later save that leaves the same value out again says nothing.
+
+    A save replaces the file in one step and keeps its mode, owner and access control
+    list (FileReplacer). A change is written millisecondsBeforeSaving after it was made,
+    by SaveIfNeeded, and when the object is destroyed. A save that fails leaves the
+    change pending for the next one; it calls onSaveFailed once, and again only after a
+    later save has worked (or has been unconfirmed). A save whose file holds the values
+    but whose last flush the system did not confirm is done; it calls onSaveFailed too,
+    once in a row of them. Message thread only.
 */
 class SettingsFile : public juce::PropertySet, private juce::Timer
 {
@@ -62,8 +68,8 @@ public:
     const juce::File& GetFile() const noexcept { return file; }
     bool IsSavingAllowed() const noexcept { return savingAllowed; }
 
-    /** Writes every value now; false when saving is off or the file does not hold the
-        values. */
+    /** Writes every value now, less those the file would not read back with; false
+        when saving is off or the file does not hold the values. */
     bool Save();
     bool SaveIfNeeded();
     bool NeedsSaving() const noexcept { return needsSaving; }
@@ -80,11 +86,33 @@ public:
         before it ended otherwise (or was the first). */
     std::function<void (const juce::String& problem)> onSaveFailed;
 
+    /** A value that a save left out, since the file would not have read back with it. */
+    struct LeftOut
+    {
+        juce::String key;
+        juce::String value;
+        juce::String problem; ///< in the words of a save that fails for it
+        bool lastSavedKept;   ///< the file keeps the value saved before; else none
+    };
+
+    /** Called after a save that worked, with the values it left out that were not told
+        of before. */
+    std::function<void (const std::vector<LeftOut>& leftOut)> onValuesLeftOut;
+
 protected:
     void propertyChanged() override;
 
 private:
     void timerCallback() override;
+    juce::String Compose (const juce::StringPairArray& values) const;
+
+    /** The document of values, less those the reader would refuse (which go to
+        leftOut); values becomes what the document holds. */
+    juce::String ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut) const;
+    bool TryToKeep (juce::StringPairArray& kept, const juce::String& key, const juce::String& value,
+                    juce::String& problem) const;
+    juce::String ReadBackProblem (const juce::String& text) const;
+    void TellLeftOut (const std::vector<LeftOut>& leftOut);
     juce::String Write (const juce::String& text);
 
     const juce::String name;
@@ -95,6 +123,8 @@ private:
     bool needsSaving = false;
     juce::String saveProblem;
     bool savedUnconfirmed = false;
+    juce::StringPairArray lastSaved { false };   ///< the values as the file holds them
+    juce::StringPairArray toldLeftOut { false }; ///< per key, the value last told of as left out
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
 };

@@ -3,6 +3,9 @@
 #include "ui/settings/MainSettings.h"
 #include "core/ScrambledText.h"
 #include "dialogs/Dialogs.h"
+#include "engine/audio/AudioDevice.h"
+#include "midi/MidiTexts.h"
+#include "ui/window/MainAppWindow.h"
 
 namespace Work
 {
@@ -25,6 +28,18 @@ constexpr auto unconfirmedText = ScrambleText<128> (
 constexpr auto unconfirmedLineStart = ScrambleText<48> ("Tornavel saved its settings to ");
 constexpr auto unconfirmedLineMiddle =
     ScrambleText<80> (", but the system could not confirm that they reached the disk: ");
+constexpr auto leftOutTitle = ScrambleText<48> ("Not every setting can be saved");
+constexpr auto lastSavedKeptText = ScrambleText<64> (" The file keeps the value saved before.");
+constexpr auto noneKeptText = ScrambleText<64> (" The file holds no value for it.");
+constexpr auto othersSavedText = ScrambleText<48> ("Every other setting is saved in:");
+constexpr auto leftOutLineStart = ScrambleText<48> ("Tornavel could not keep every setting in ");
+constexpr auto othersSavedLineEnd = ScrambleText<48> (" Every other setting is saved.");
+constexpr auto lastFileName = ScrambleText<48> ("The last MIDI bindings file");
+constexpr auto ignoreListName = ScrambleText<48> ("The ignored MIDI messages");
+constexpr auto associationsName = ScrambleText<48> ("The MIDI bindings");
+constexpr auto deviceStateName = ScrambleText<48> ("The audio device setup");
+constexpr auto pluginListName = ScrambleText<48> ("The list of known plug-ins");
+constexpr auto windowStateName = ScrambleText<48> ("The window's place and size");
 
 bool CanWrite (SettingsFile& userSettings)
 {
@@ -37,6 +52,19 @@ bool CanWrite (SettingsFile& userSettings)
 
     // A new file, in folders made for the user only where they are missing.
     return userSettings.Save();
+}
+
+/** One sentence per value: which setting, why, and what the file keeps of it. */
+juce::String DescribeLeftOut (const MainSettings& settings, const std::vector<SettingsFile::LeftOut>& leftOut,
+                              const juce::String& separator)
+{
+    juce::StringArray entries;
+
+    for (const auto& value : leftOut)
+        entries.add (GetSettingName (settings, value.key) + ": " + value.problem +
+                     (value.lastSavedKept ? lastSavedKeptText.ToString() : noneKeptText.ToString()));
+
+    return entries.joinIntoString (separator);
 }
 } // namespace
 
@@ -86,5 +114,46 @@ juce::String GetSaveFailedLine (const SettingsFile& userSettings)
                userSettings.GetSaveProblem();
 
     return saveFailedLineStart.ToString() + path + ": " + userSettings.GetSaveProblem() + changesLostLineEnd.ToString();
+}
+
+juce::String GetSettingName (const MainSettings& settings, const juce::String& key)
+{
+    for (int item = 1; item <= MainSettings::itemCount; ++item)
+    {
+        if (auto* boolItem = settings.GetBoolItem (item); boolItem != nullptr && boolItem->GetKey() == key)
+            return boolItem->GetLabel();
+
+        if (auto* choiceItem = settings.GetChoiceItem (item); choiceItem != nullptr && choiceItem->GetKey() == key)
+            return choiceItem->GetLabel();
+    }
+
+    const std::pair<juce::String, juce::String> names[] = {
+        { MidiCommands::Texts::LastFileKey(), lastFileName.ToString() },
+        { MidiCommands::Texts::IgnoreListKey(), ignoreListName.ToString() },
+        { MidiCommands::Texts::AssociationsKey(), associationsName.ToString() },
+        { AudioDevice::GetDeviceStateKey(), deviceStateName.ToString() },
+        { MainAppWindow::GetPluginListKey(), pluginListName.ToString() },
+        { MainAppWindow::GetWindowStateKey(), windowStateName.ToString() },
+    };
+
+    for (const auto& [known, name] : names)
+        if (known == key)
+            return name;
+
+    return key.quoted();
+}
+
+juce::String GetValuesLeftOutTitle() { return leftOutTitle.ToString(); }
+
+juce::String GetValuesLeftOutMessage (const MainSettings& settings, const std::vector<SettingsFile::LeftOut>& leftOut)
+{
+    return DescribeLeftOut (settings, leftOut, "\n\n") + "\n\n" + othersSavedText.ToString() + "\n" +
+           settings.GetUserSettings()->GetFile().getFullPathName();
+}
+
+juce::String GetValuesLeftOutLine (const MainSettings& settings, const std::vector<SettingsFile::LeftOut>& leftOut)
+{
+    return leftOutLineStart.ToString() + settings.GetUserSettings()->GetFile().getFullPathName() + ": " +
+           DescribeLeftOut (settings, leftOut, " ") + othersSavedLineEnd.ToString();
 }
 } // namespace Work

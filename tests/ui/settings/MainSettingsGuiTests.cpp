@@ -551,13 +551,16 @@ TEST_F (SettingsFileTest, WhatSavesCutOffByAKillLeftIsGoneAfterTheNextStart)
     EXPECT_EQ (settings.GetFileProblem(), juce::String());
 }
 
-TEST_F (SettingsFileTest, AValueTheReaderWouldRefuseIsNeverWrittenAndTheSaveSaysWhy)
+TEST_F (SettingsFileTest, AValueTheReaderWouldRefuseIsLeftOutAndEveryOtherValueIsSaved)
 {
-    WriteProgramsFile();
-    const auto before = file.loadFileAsString();
     const auto plainKey = MidiCommands::Texts::LastFileKey();
     const auto xmlKey = MidiCommands::Texts::AssociationsKey();
     const auto notWritten = juce::String ("Not written, since it could not be read back. ");
+    const auto firstKey = [this]
+    {
+        MainSettings settings (folder);
+        return KeyOf (settings, MainSettings::advanceCursorAfterRecording);
+    }();
 
     struct Case
     {
@@ -565,39 +568,127 @@ TEST_F (SettingsFileTest, AValueTheReaderWouldRefuseIsNeverWrittenAndTheSaveSays
         juce::String key;
         juce::String value;
         juce::String problem;
+        bool savedBefore; ///< whether the file holds a value of the key already
     };
     const Case cases[] = {
         { "a value over 1 MB", plainKey, juce::String::repeatedString ("x", SafeXml::maxBytes),
-          SafeXml::Describe (SafeXml::Problem::tooBig) },
-        // (Written as a character reference, which names no character.)
-        { "a lone surrogate", plainKey, "/home/a" + juce::String::charToString ((juce::juce_wchar) 0xD800),
-          SafeXml::Describe (SafeXml::Problem::notXml) },
+          SafeXml::Describe (SafeXml::Problem::tooBig), true },
+        // The first key of the file: what follows it was saved before and stays.
+        { "a value that is over 1 MB only with the other values", firstKey,
+          juce::String::repeatedString ("x", SafeXml::maxBytes - 400), SafeXml::Describe (SafeXml::Problem::tooBig),
+          true },
+        // A file name holding the bytes ED A0 80, written as a character reference that
+        // names no character.
+        { "a lone surrogate, under a key the file does not hold yet", plainKey,
+          "/home/bad" + juce::String::charToString ((juce::juce_wchar) 0xD800) + ".midimap",
+          SafeXml::Describe (SafeXml::Problem::notXml), false },
         { "text with < and & that is no document, under a key kept as XML", xmlKey, "a<b & c",
-          "It holds a value that cannot be read safely." },
+          "It holds a value that cannot be read safely.", true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Work::SettingsFile userSettings (file.getFullPathName(), true, 0, MainSettings::XmlValueKeys());
-        juce::StringArray told;
-        userSettings.onSaveFailed = [&told] (const juce::String& problem) { told.add (problem); };
-        userSettings.setValue (plainKey, c.value);
-        userSettings.setValue (c.key, c.value);
+        WriteProgramsFile ("No");
+        juce::String savedValue;
+        std::vector<Work::SettingsFile::LeftOut> told;
 
-        EXPECT_FALSE (userSettings.SaveIfNeeded());
-        EXPECT_EQ (told.joinIntoString ("|"), notWritten + c.problem);
-        EXPECT_EQ (file.loadFileAsString(), before);
+        {
+            MainSettings settings (folder);
+            auto* userSettings = settings.GetUserSettings();
+
+            if (c.savedBefore && !userSettings->containsKey (c.key))
+            {
+                userSettings->setValue (c.key, "/home/a");
+                ASSERT_TRUE (userSettings->SaveIfNeeded());
+            }
+
+            savedValue = userSettings->getValue (c.key);
+            userSettings->onValuesLeftOut = [&told] (const std::vector<Work::SettingsFile::LeftOut>& leftOut)
+            { told.insert (told.end(), leftOut.begin(), leftOut.end()); };
+
+            userSettings->setValue (c.key, c.value);
+            userSettings->setValue (KeyOf (settings, MainSettings::inputThru), "Yes");
+            EXPECT_TRUE (userSettings->SaveIfNeeded());
+
+            EXPECT_FALSE (userSettings->NeedsSaving());
+            EXPECT_EQ (userSettings->GetSaveProblem(), juce::String());
+            ASSERT_EQ (told.size(), 1u);
+            EXPECT_EQ (told[0].key, c.key);
+            EXPECT_EQ (told[0].problem, notWritten + c.problem);
+            EXPECT_EQ (told[0].lastSavedKept, c.savedBefore);
+
+            // The same value never stops a later save, nor is it told again; the program
+            // goes on using it.
+            userSettings->setValue ("take", 2);
+            EXPECT_TRUE (userSettings->SaveIfNeeded());
+            EXPECT_EQ (told.size(), 1u);
+            EXPECT_EQ (userSettings->getValue (c.key), c.value);
+        }
+
+        MainSettings reread (folder);
+        EXPECT_EQ (reread.GetFileProblem(), juce::String());
+        EXPECT_EQ (reread.GetKeptUnreadableFile(), juce::File());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_TRUE (reread.GetState (MainSettings::inputThru));
+        EXPECT_EQ (reread.GetUserSettings()->getIntValue ("take"), 2);
+        EXPECT_EQ (reread.GetUserSettings()->containsKey (c.key), c.savedBefore);
+        EXPECT_EQ (reread.GetUserSettings()->getValue (c.key), savedValue);
 
-        // The file reads as it did; a value the reader takes is written again.
-        EXPECT_EQ (MainSettings (folder).GetFileProblem(), juce::String());
-        userSettings.setValue (plainKey, "/home/a");
-        userSettings.setValue (c.key, "/home/a");
-        EXPECT_TRUE (userSettings.SaveIfNeeded());
-        EXPECT_EQ (MainSettings (folder).GetUserSettings()->getValue (c.key), "/home/a");
-        ASSERT_TRUE (file.replaceWithText (before));
+        // A value the reader takes is written again.
+        reread.GetUserSettings()->setValue (c.key, "/home/b");
+        EXPECT_TRUE (reread.GetUserSettings()->SaveIfNeeded());
+        EXPECT_EQ (MainSettings (folder).GetUserSettings()->getValue (c.key), "/home/b");
+        file.deleteFile();
     }
+}
+
+TEST_F (SettingsFileTest, EveryValueLeftOutIsToldOnceEachWithTheNameTheUserKnows)
+{
+    WriteProgramsFile();
+    MainSettings settings (folder);
+    auto* userSettings = settings.GetUserSettings();
+    std::vector<std::vector<Work::SettingsFile::LeftOut>> told;
+    userSettings->onValuesLeftOut = [&told] (const std::vector<Work::SettingsFile::LeftOut>& leftOut)
+    { told.push_back (leftOut); };
+    const auto surrogate = juce::String::charToString ((juce::juce_wchar) 0xD800);
+    const auto lastFileKey = MidiCommands::Texts::LastFileKey();
+    const auto inputThruKey = KeyOf (settings, MainSettings::inputThru);
+
+    // Two in one save: one told, with both.
+    userSettings->setValue (lastFileKey, "/a" + surrogate);
+    userSettings->setValue ("made-up", "b" + surrogate);
+    EXPECT_TRUE (userSettings->SaveIfNeeded());
+    ASSERT_EQ (told.size(), 1u);
+    ASSERT_EQ (told[0].size(), 2u);
+
+    const auto message = GetValuesLeftOutMessage (settings, told[0]);
+    EXPECT_TRUE (message.contains ("The last MIDI bindings file: Not written, since it could not be read back. It is "
+                                   "not a well-formed XML document. The file holds no value for it."))
+        << message;
+    EXPECT_TRUE (message.contains ("\"made-up\": ")) << message;
+    EXPECT_TRUE (message.endsWith (userSettings->GetFile().getFullPathName())) << message;
+    EXPECT_TRUE (GetValuesLeftOutLine (settings, told[0]).contains (userSettings->GetFile().getFullPathName()));
+
+    // A new value that cannot be kept is told, alone: the values told of before stay
+    // unwritten without a word.
+    userSettings->setValue (inputThruKey, "Yes" + surrogate);
+    EXPECT_TRUE (userSettings->SaveIfNeeded());
+    ASSERT_EQ (told.size(), 2u);
+    ASSERT_EQ (told[1].size(), 1u);
+    EXPECT_EQ (told[1][0].key, inputThruKey);
+    EXPECT_TRUE (told[1][0].lastSavedKept);
+    EXPECT_TRUE (GetValuesLeftOutMessage (settings, told[1])
+                     .startsWith (settings.GetBoolItem (MainSettings::inputThru)->GetLabel() + ": "));
+
+    userSettings->setValue (lastFileKey, "/c" + surrogate);
+    userSettings->setValue ("take", 1);
+    EXPECT_TRUE (userSettings->SaveIfNeeded());
+    ASSERT_EQ (told.size(), 3u);
+    EXPECT_EQ (told[2].size(), 1u);
+    EXPECT_EQ (told[2][0].key, lastFileKey);
+    EXPECT_EQ (MainSettings (folder).GetUserSettings()->getIntValue ("take"), 1);
+    EXPECT_TRUE (MainSettings (folder).GetState (MainSettings::inputThru));
 }
 
 TEST_F (SettingsFileTest, LinksAreFollowedAsTheSystemFollowsThemAndTheTargetKeepsItsMode)
