@@ -356,6 +356,9 @@ void MainAudio::EndLoss()
     const bool hadRun = loss.HadRun();
     const uint32_t rateBeforeLoss = loss.GetRateBeforeLoss();
     loss.End();
+
+    // The device plays again: what its blocks did while it was lost is past.
+    blockWatch = {};
     auto notice = hadRun ? deviceBackNotice.ToString() : deviceOpenedNotice.ToString();
 
     if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
