@@ -213,6 +213,10 @@ void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void MainAudio::GuiTimerTick()
 {
+    const auto now = NowMs();
+    serverWatch.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(), audioDevice.GetBlockPeriodMs(),
+                        now);
+
     // Without a loss, the lines follow the server below.
     if (audioDevice.TakeLateAnswer() && loss.IsActive())
     {
@@ -228,7 +232,6 @@ void MainAudio::GuiTimerTick()
         return;
     }
 
-    const auto now = NowMs();
     const auto blocks = blockWatch.Check (audioDevice.IsRunning(), audioDevice.GetBlockCount(), now);
 
     // The end of a loss is shown by the device change that a start always sends.
@@ -282,7 +285,7 @@ bool MainAudio::ServerDoesNotAnswer() const
     {
         auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice();
         return device != nullptr && AudioDevice::IsServerType (device->getTypeName()) &&
-               (audioDevice.IsBusy() || blockWatch.IsStalled());
+               (audioDevice.IsBusy() || serverWatch.DoesNotAnswer());
     }
 
     // The default device (no target) is whichever the first scan finds, which waits
@@ -359,6 +362,7 @@ void MainAudio::EndLoss()
 
     // The device plays again: what its blocks did while it was lost is past.
     blockWatch = {};
+    serverWatch = {};
     auto notice = hadRun ? deviceBackNotice.ToString() : deviceOpenedNotice.ToString();
 
     if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())

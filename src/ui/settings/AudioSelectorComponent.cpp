@@ -58,7 +58,7 @@ void AudioSelectorComponent::timerCallback()
 {
     if (selector != nullptr)
     {
-        Hold (hold.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(), audioDevice.GetBlockPeriodMs(),
+        Hold (serverWatch.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(), audioDevice.GetBlockPeriodMs(),
                            NowMs()));
         return;
     }

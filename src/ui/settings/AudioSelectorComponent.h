@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/SelectorHold.h"
+#include "engine/audio/ServerAnswerWatch.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -21,8 +21,8 @@ class AudioDevice;
     note that names the server takes its place, and the server is asked again,
     quietly, until it answers and the selector comes by itself.
 
-    While the selector shows, a server that may have stopped answering holds it
-    (SelectorHold): it is disabled, so that it gives up the keyboard, and the note
+    While the selector shows, a server that may have stopped answering
+    (ServerAnswerWatch) holds it: it is disabled, so that it gives up the keyboard, and the note
     lies over it and takes every click, until the server answers again. The hold
     is checked every few milliseconds, so only a click in the first few block
     periods of a pause can still reach the server. */
@@ -45,7 +45,7 @@ public:
     juce::Component& GetSelector() noexcept { return selector != nullptr ? *selector : note; }
 
     /** The selector is made and not held: a click on it reaches the device manager. */
-    bool ShowsSelector() const noexcept { return selector != nullptr && !hold.IsHeld(); }
+    bool ShowsSelector() const noexcept { return selector != nullptr && !serverWatch.DoesNotAnswer(); }
 
     const juce::Label& GetNote() const noexcept { return note; }
     juce::Component* GetExtraChild() const noexcept { return extraChild.get(); }
@@ -65,7 +65,7 @@ private:
     int numInputs, numOutputs;
     std::unique_ptr<juce::Component> selector;
     juce::Label note;
-    SelectorHold hold;
+    ServerAnswerWatch serverWatch;
     uint32_t lastAskMs = 0;
     std::unique_ptr<juce::Component> extraChild;
 

@@ -4,6 +4,7 @@
 #include "engine/audio/DeviceLoss.h"
 #include "engine/audio/EngineStatics.h"
 #include "engine/audio/MainAudio.h"
+#include "engine/audio/ServerAnswerWatch.h"
 #include "engine/looper/EngineSettings.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"
@@ -746,7 +747,7 @@ TEST_P (AwayWhileACheckWaitsTests, OnlyTheRunningDevicesOwnServerIsBlamedAndItsS
     SetAvailable (true);
     server.Resume();
     server.WaitForTheCheck();
-    RunFor (100);
+    RunFor (ServerAnswerWatch::settleMs + 50);
     EXPECT_FALSE (host.IsDeviceLost());
     EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
     EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
@@ -763,7 +764,7 @@ protected:
     juce::String TypeName() const override { return "JACK"; }
 };
 
-TEST_F (ServerDeviceTests, TheStatusAndMessageLinesAgreeThroughAPauseAResumeAndAPauseAgain)
+TEST_F (ServerDeviceTests, TheStatusAndMessageLinesSayAtOnceWhetherTheServerAnswersThroughPausesAndResumes)
 {
     PausableServer server (host.GetAudioDevice());
     const auto optionsCheck = [&]
@@ -791,15 +792,20 @@ TEST_F (ServerDeviceTests, TheStatusAndMessageLinesAgreeThroughAPauseAResumeAndA
 
     const std::vector<std::string> nothing;
     const std::vector<std::string> noAnswer { noAnswerNotice }, back { backNotice };
+    const auto none = [] {};
     const Step steps[] = {
-        { "paused", [] {}, false, BlockWatch::stallMs + 10, noAnswerStatus, noAnswer },
-        { "resumed", [] {}, true, 100, runningStatus, back },
-        { "paused again", [] {}, false, BlockWatch::stallMs + 10, noAnswerStatus, noAnswer },
+        { "a block late by four periods", none, false, 40, runningStatus, nothing },
+        { "played on", none, true, 300, runningStatus, nothing },
+        { "paused for 50 ms", none, false, 50, noAnswerStatus, noAnswer },
+        { "paused past the block watch's stall", none, false, BlockWatch::stallMs, noAnswerStatus, nothing },
+        { "resumed for 100 ms: no blink", none, true, 100, noAnswerStatus, nothing },
+        { "resumed", none, true, 200, runningStatus, back },
+        { "paused again", none, false, 60, noAnswerStatus, noAnswer },
         { "the options' check waits as well", optionsCheck, false, 100, noAnswerStatus, nothing },
-        { "resumed with the check", resume, true, 100, runningStatus, back },
+        { "resumed with the check", resume, true, 300, runningStatus, back },
         { "paused with the options' check at once", optionsCheck, false, 20, noAnswerStatus, noAnswer },
-        { "still paused", [] {}, false, BlockWatch::stallMs, noAnswerStatus, nothing },
-        { "resumed at last", resume, true, 100, runningStatus, back },
+        { "still paused", none, false, BlockWatch::stallMs, noAnswerStatus, nothing },
+        { "resumed at last", resume, true, 300, runningStatus, back },
     };
 
     StartDevice();

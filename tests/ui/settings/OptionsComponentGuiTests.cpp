@@ -7,7 +7,6 @@
 #include "ui/settings/MainSettingsPropertyPanel.h"
 #include "ui/settings/OptionsComponent.h"
 #include "ui/settings/OptionsDialogWindow.h"
-#include "ui/settings/SelectorHold.h"
 
 #include <gtest/gtest.h>
 
@@ -328,20 +327,6 @@ TEST_F (ServerSelectorTest, BlocksThatStopHoldTheSelectorWithinFiftyMilliseconds
         const auto centre = audio.GetSelector().getBounds().getCentre();
         EXPECT_EQ (audio.getComponentAt (centre) == &audio.GetNote(), !step.usable);
     }
-}
-
-TEST (SelectorHoldTests, TheGapIsAFewBlockPeriodsAndNeverUnderFiftyMilliseconds)
-{
-    const std::pair<double, int64_t> cases[] = {
-        { 0.0, 50 },       // before the first block
-        { 256.0 / 48.0, 50 },
-        { 12.5, 50 },
-        { 1024.0 / 48.0, 85 },
-        { 8192.0 / 22.05, 1486 },
-    };
-
-    for (const auto& [periodMs, gapMs] : cases)
-        EXPECT_EQ (SelectorHold::GapMs (periodMs), gapMs) << periodMs;
 }
 
 TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)
