@@ -72,9 +72,10 @@ class MidiGuiManager;
     called. The moment counts from the return itself, not from when the message
     thread took it, so a server paused again meanwhile is checked again. The
     check's thread touches nothing of the framework's, so a device that goes while
-    a check waits is never reached from it. A server that stops answering in the instant between a check (or a late
-    answer) and the call still holds that call, and the window with it, until it
-    answers: that instant is all that remains.
+    a check waits is never reached from it. A server that stops answering in the
+    instant between a check (or a late answer) and the end of the call still
+    holds that call, and the window with it, until it answers: that instant is
+    all that remains.
 
     At quit a device whose server does not answer is not closed: its manager is
     left behind, never deleted, so that the program can end around it.

@@ -58,8 +58,8 @@ void AudioSelectorComponent::timerCallback()
 {
     if (selector != nullptr)
     {
-        Hold (serverWatch.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(), audioDevice.GetBlockPeriodMs(),
-                           NowMs()));
+        Hold (serverWatch.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(),
+                                  audioDevice.GetBlockPeriodMs(), NowMs()));
         return;
     }
 

@@ -22,10 +22,11 @@ class AudioDevice;
     quietly, until it answers and the selector comes by itself.
 
     While the selector shows, a server that may have stopped answering
-    (ServerAnswerWatch) holds it: it is disabled, so that it gives up the keyboard, and the note
-    lies over it and takes every click, until the server answers again. The hold
-    is checked every few milliseconds, so only a click in the first few block
-    periods of a pause can still reach the server. */
+    (ServerAnswerWatch) holds it: it is disabled, so that it gives up the
+    keyboard, and the note lies over it and takes every click (an open menu of it
+    is closed), until the server answers again. The hold is checked every few
+    milliseconds, so only a click in the first few block periods of a pause can
+    still reach the server. */
 class AudioSelectorComponent : public juce::Component, private juce::Timer
 {
 public:

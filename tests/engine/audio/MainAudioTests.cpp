@@ -872,7 +872,8 @@ TEST_P (LateAnswerTests, OnlyACallRightAfterTheLateAnswerSkipsTheCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ticks, LateAnswerTests, ::testing::ValuesIn (lateAnswerCases),
-                          [] (const auto& info) { return std::string (info.param.pausedAgain ? "pausedAgain" : "atOnce"); });
+                          [] (const auto& info)
+                          { return std::string (info.param.pausedAgain ? "pausedAgain" : "atOnce"); });
 
 //==============================================================================
 enum class Press
