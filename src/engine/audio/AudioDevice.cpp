@@ -22,7 +22,10 @@ juce::AudioDeviceManager* leftBehind = nullptr;
 
 /** A device of an audio server's own type (JACK): closing it waits for the server,
     and its blocks come only while the server answers. */
-bool IsServerDevice (juce::AudioIODevice* device) { return device != nullptr && device->getTypeName() == "JACK"; }
+bool IsServerDevice (juce::AudioIODevice* device)
+{
+    return device != nullptr && AudioDevice::IsServerType (device->getTypeName());
+}
 
 /** The state to keep: the framework's own for a device chosen explicitly; else,
     written in the framework's format, the device that runs, so that the next start
@@ -130,10 +133,8 @@ bool AudioDevice::ServerAnswers (int waitMs)
         return false;
 
     // A server that has just answered a check late (a slow one, on a busy machine)
-    // is not asked again by the call that follows at once: each check could come
+    // is not asked again by a call that follows at once: each check could come
     // late in turn.
-    constexpr double freshAnswerMs = 100.0;
-
     if (juce::Time::getMillisecondCounterHiRes() - std::exchange (lateAnswerMs, lateAnswerNever) < freshAnswerMs)
         return true;
 
@@ -148,7 +149,11 @@ bool AudioDevice::ServerAnswers (int waitMs)
     // client tells, shortly.
     constexpr int shortestCheckMs = 100;
     const int waited = (int) (juce::Time::getMillisecondCounter() - from);
-    const auto check = [check = serverCheck, answered = checkAnswered] { answered->store (check()); };
+    const auto check = [check = serverCheck, result = lastCheck]
+    {
+        result->answered.store (check());
+        result->returnedMs.store (juce::Time::getMillisecondCounterHiRes());
+    };
 
     return deviceCall.Run (check, std::max (shortestCheckMs, waitMs - waited));
 }
@@ -158,9 +163,19 @@ bool AudioDevice::BlocksMissingFor (int64_t ms) const noexcept
     return IsRunning() && NowMs() - lastBlockMs.load (std::memory_order_relaxed) >= ms;
 }
 
-bool AudioDevice::ServerBlocksMissingFor (int64_t ms) const
+int64_t AudioDevice::ServerBlocksMissingMs() const
 {
-    return IsServerDevice (deviceManager->getCurrentAudioDevice()) && BlocksMissingFor (ms);
+    if (!IsRunning() || !IsServerDevice (deviceManager->getCurrentAudioDevice()))
+        return 0;
+
+    return std::max<int64_t> (0, NowMs() - lastBlockMs.load (std::memory_order_relaxed));
+}
+
+double AudioDevice::GetBlockPeriodMs() const noexcept
+{
+    const auto rate = nominalSampleRate.load();
+    const auto samples = GetLastBlockSize();
+    return rate > 0.0f && samples > 0 ? 1000.0 * samples / rate : 0.0;
 }
 
 bool AudioDevice::BlockArrivesWithin (int waitMs) const
@@ -185,8 +200,8 @@ bool AudioDevice::TakeLateAnswer()
     if (!deviceCall.TakeLateReturn())
         return false;
 
-    if (checkAnswered->load())
-        lateAnswerMs = juce::Time::getMillisecondCounterHiRes();
+    if (lastCheck->answered.load())
+        lateAnswerMs = lastCheck->returnedMs.load();
 
     return true;
 }

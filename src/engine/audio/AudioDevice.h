@@ -67,12 +67,15 @@ class MidiGuiManager;
     answer comes in time, no call is made: the check goes on by itself (IsBusy),
     no other starts meanwhile, and TakeLateAnswer reports once that it returned,
     so that the owner can try again. A server that answered a check late is not
-    asked again by the call that follows at once (within a tenth of a second): a
-    slow one, whose every check came late, would otherwise never be called. The
+    asked again by a call made within a tenth of a second of that check's own
+    return: a slow one, whose every check came late, would otherwise never be
+    called. The moment counts from the return itself, not from when the message
+    thread took it, so a server paused again meanwhile is checked again. The
     check's thread touches nothing of the framework's, so a device that goes while
-    a check waits is never reached from it. A server that stops answering in the instant between a check (or a late
-    answer) and the call still holds that call, and the window with it, until it
-    answers: that instant is all that remains.
+    a check waits is never reached from it. A server that stops answering in the
+    instant between a check (or a late answer) and the end of the call still
+    holds that call, and the window with it, until it answers: that instant is
+    all that remains.
 
     At quit a device whose server does not answer is not closed: its manager is
     left behind, never deleted, so that the program can end around it.
@@ -85,6 +88,13 @@ public:
 
     /** How long the message thread waits for a server to answer. */
     static constexpr int answerWaitMs = 1000;
+
+    /** How long after a late check returned that a server counts as answering. */
+    static constexpr double freshAnswerMs = 100.0;
+
+    /** Whether devices of this type belong to an audio server (JACK), which the
+        server check asks. */
+    static bool IsServerType (const juce::String& typeName) { return typeName == "JACK"; }
 
     /** userSettings may be null: the device state is then neither read nor saved.
         Quietens the JACK library's terminal lines before the framework's first client. */
@@ -162,6 +172,7 @@ public:
 
     /** Calls that can reach the server are made only after ServerAnswers. */
     juce::AudioDeviceManager& GetDeviceManager() noexcept { return *deviceManager; }
+    const juce::AudioDeviceManager& GetDeviceManager() const noexcept { return *deviceManager; }
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels, float* const* outputs,
@@ -186,14 +197,18 @@ public:
     /** Message thread: the presses queued until the next block are dropped there. */
     void DropQueuedCommandsAtNextBlock() noexcept { discardQueued.store (true); }
 
-    /** Message thread: the device is an audio server's (JACK) and claims to run,
-        but no block has arrived for ms since it started: its server does not answer. */
-    bool ServerBlocksMissingFor (int64_t ms) const;
+    /** Message thread: how long (Work::NowMs) no block has arrived from a device of
+        an audio server (JACK) that claims to run, since it started; 0 for any other
+        device, or none. A server device without blocks: its server does not answer. */
+    int64_t ServerBlocksMissingMs() const;
 
     /** Samples and input channels of the last block since the device started;
         0 and -1 before its first block. */
     int GetLastBlockSize() const noexcept { return lastBlockSize.load (std::memory_order_relaxed); }
     int GetLastInputCount() const noexcept { return lastInputCount.load (std::memory_order_relaxed); }
+
+    /** How long the last block took to play at the device's rate; 0 before the first. */
+    double GetBlockPeriodMs() const noexcept;
 
 private:
     bool BlocksMissingFor (int64_t ms) const noexcept;
@@ -222,9 +237,16 @@ private:
 
     DeviceCall deviceCall; // message thread; runs the server check
     std::function<bool()> serverCheck;
-    // Whether the last check reached a server; shared with checks that outlive the device.
-    std::shared_ptr<std::atomic<bool>> checkAnswered = std::make_shared<std::atomic<bool>> (false);
-    // When a late check was taken that a server answered (hi-res millisecond counter).
+    // Whether the last check reached a server, and when it returned (hi-res
+    // millisecond counter); shared with checks that outlive the device.
+    struct CheckResult
+    {
+        std::atomic<bool> answered { false };
+        std::atomic<double> returnedMs { 0.0 };
+    };
+
+    std::shared_ptr<CheckResult> lastCheck = std::make_shared<CheckResult>();
+    // When the late check that a server answered returned, until a call uses it.
     static constexpr double lateAnswerNever = -1.0e12;
     double lateAnswerMs = lateAnswerNever;
 

@@ -26,7 +26,6 @@ constexpr auto deviceStoppedNotice =
 constexpr auto deviceStoppedStatus = ScrambleText<60> ("stopped, not running: trying to open it again");
 constexpr auto notOpenStatus = ScrambleText<60> ("not open: trying to open it again");
 constexpr auto noDeviceTryingStatus = ScrambleText<60> ("No audio device is open: trying again");
-constexpr auto stalledStatus = ScrambleText<60> ("no audio arrives: waiting for the device");
 constexpr auto noAnswerStatus = ScrambleText<60> ("the audio server does not answer: waiting for it");
 constexpr auto noAnswerNotice =
     ScrambleText<80> ("The audio server does not answer: recording and playback wait for it");
@@ -118,7 +117,7 @@ void MainAudio::Start()
     {
         // The tries go on from the tick; the new content shows the loss again.
         audioDevice.Prepare (mixerInputs, mixerOutputs, (uint32_t) maxBlockSize);
-        ShowDevice (loss.HadRun() ? deviceStoppedNotice.ToString() : deviceErrorNotice.ToString());
+        ShowDevice (LossNotice());
         return;
     }
 
@@ -189,22 +188,17 @@ void MainAudio::ServerAnswersAgain()
     // A device that could not be closed while the server did not answer plays on
     // and ends the loss; otherwise the lines no longer say that the server does not
     // answer, and a try follows at once, on the answer just come.
-    if (loss.IsActive() && audioDevice.IsRunning())
+    if (audioDevice.IsRunning())
     {
         EndLoss();
         return;
     }
 
-    if (loss.IsActive())
-    {
-        ShowDevice (loss.HadRun() ? deviceStoppedNotice.ToString() : deviceErrorNotice.ToString());
-        loss.TryNow();
-        loss.TryWhenDue (NowMs());
-    }
-    else if (shownUnanswered)
-    {
-        ShowDevice (deviceBackNotice.ToString());
-    }
+    if (shownUnanswered)
+        ShowDevice (LossNotice());
+
+    loss.TryNow();
+    loss.TryWhenDue (NowMs());
 }
 
 void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -219,28 +213,25 @@ void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void MainAudio::GuiTimerTick()
 {
-    if (audioDevice.TakeLateAnswer())
+    const auto now = NowMs();
+    serverWatch.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(), audioDevice.GetBlockPeriodMs(),
+                        now);
+
+    // Without a loss, the lines follow the server below.
+    if (audioDevice.TakeLateAnswer() && loss.IsActive())
     {
         ServerAnswersAgain();
         return;
     }
 
-    if (audioDevice.IsBusy())
-    {
-        // A check that waits shows that the server does not answer.
-        if (!shownUnanswered)
-            ShowDevice();
-
-        return;
-    }
-
+    // The running device is followed whatever check waits: a check asks a server,
+    // which need not be the running device's.
     if (audioDevice.TakeLossReport())
     {
         BeginLoss();
         return;
     }
 
-    const auto now = NowMs();
     const auto blocks = blockWatch.Check (audioDevice.IsRunning(), audioDevice.GetBlockCount(), now);
 
     // The end of a loss is shown by the device change that a start always sends.
@@ -248,6 +239,9 @@ void MainAudio::GuiTimerTick()
     {
         if (!audioDevice.IsRunning())
             loss.TryWhenDue (now);
+
+        if (ServerDoesNotAnswer() != shownUnanswered)
+            ShowDevice (shownUnanswered ? LossNotice() : juce::String());
 
         return;
     }
@@ -258,15 +252,21 @@ void MainAudio::GuiTimerTick()
         return;
     }
 
+    // A check that starts or ends to wait, or blocks that come back, change what the
+    // lines say of the server.
+    if (ServerDoesNotAnswer() != shownUnanswered)
+    {
+        ShowDevice (shownUnanswered ? deviceBackNotice.ToString() : juce::String());
+        return;
+    }
+
     if (!audioDevice.IsRunning() || blockWatch.IsStalled())
         return;
 
     const int blockSize = audioDevice.GetLastBlockSize();
     const int inputCount = audioDevice.GetLastInputCount();
-    const bool figuresChanged =
-        (blockSize > 0 && blockSize != shownBlockSize) || (inputCount >= 0 && inputCount != shownInputCount);
 
-    if (!figuresChanged && blocks != BlockWatch::Change::resumed)
+    if ((blockSize <= 0 || blockSize == shownBlockSize) && (inputCount < 0 || inputCount == shownInputCount))
         return;
 
     // A notice that comes or goes is posted to the looper, which needs the callback
@@ -275,6 +275,24 @@ void MainAudio::GuiTimerTick()
         ShowDevice();
     else if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
         ShowRunningDeviceStatus (*device);
+}
+
+bool MainAudio::ServerDoesNotAnswer() const
+{
+    // Only the server of the device that runs, or of the one that is to open, is
+    // blamed: a check of another server waits for that one alone.
+    if (!loss.IsActive())
+    {
+        auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice();
+        return device != nullptr && AudioDevice::IsServerType (device->getTypeName()) &&
+               (audioDevice.IsBusy() || serverWatch.DoesNotAnswer());
+    }
+
+    // The default device (no target) is whichever the first scan finds, which waits
+    // for the check.
+    const auto* target = loss.GetTarget();
+    return audioDevice.IsBusy() &&
+           (target == nullptr || AudioDevice::IsServerType (target->getStringAttribute ("deviceType")));
 }
 
 void MainAudio::BlocksStopped()
@@ -291,7 +309,9 @@ void MainAudio::BlocksStopped()
         return;
     }
 
-    ShowRunningDeviceStatus (*device);
+    // Its server does not answer: the message line says so as well, once.
+    if (!shownUnanswered)
+        ShowDevice();
 }
 
 void MainAudio::BeginLoss()
@@ -324,7 +344,7 @@ void MainAudio::BeginUnansweredLoss()
     // goes on by itself, and the tries follow once it returns.
     BeginLossOfSavedDevice (sampleRate.load());
     SilenceMeters();
-    ShowDevice (noAnswerNotice.ToString());
+    ShowDevice (LossNotice());
 }
 
 void MainAudio::BeginLossOfSavedDevice (uint32_t rate)
@@ -339,6 +359,10 @@ void MainAudio::EndLoss()
     const bool hadRun = loss.HadRun();
     const uint32_t rateBeforeLoss = loss.GetRateBeforeLoss();
     loss.End();
+
+    // The device plays again: what its blocks did while it was lost is past.
+    blockWatch = {};
+    serverWatch = {};
     auto notice = hadRun ? deviceBackNotice.ToString() : deviceOpenedNotice.ToString();
 
     if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())
@@ -364,11 +388,16 @@ void MainAudio::SilenceMeters()
             meter->Silence();
 }
 
+juce::String MainAudio::LossNotice() const
+{
+    return loss.HadRun() ? deviceStoppedNotice.ToString() : deviceErrorNotice.ToString();
+}
+
 juce::String MainAudio::LossStatus() const
 {
     const auto& name = loss.GetDeviceName();
 
-    if (audioDevice.IsBusy())
+    if (shownUnanswered)
         return name.isNotEmpty() ? name + "   " + noAnswerStatus.ToString() : noAnswerStatus.ToString();
 
     if (loss.HadRun())
@@ -386,7 +415,7 @@ void MainAudio::ShowDevice (const juce::String& eventNotice)
 
     const bool lost = loss.IsActive();
     auto* device = lost ? nullptr : audioDevice.GetDeviceManager().getCurrentAudioDevice();
-    shownUnanswered = audioDevice.IsBusy();
+    shownUnanswered = ServerDoesNotAnswer();
 
     if (device != nullptr)
         ShowRunningDevice (*device, eventNotice);
@@ -436,14 +465,12 @@ void MainAudio::ShowRunningDevice (juce::AudioIODevice& device, const juce::Stri
 
 void MainAudio::ShowRunningDeviceStatus (juce::AudioIODevice& device)
 {
-    // A device change while the blocks stay away does not hide that they do, nor
-    // that the server does not answer.
-    if (shownUnanswered || blockWatch.IsStalled())
+    // A device change while the server does not answer (its blocks stay away) does
+    // not hide that it does not.
+    if (shownUnanswered)
     {
-        const auto why = shownUnanswered ? noAnswerStatus.ToString() : stalledStatus.ToString();
-
         if (hostView != nullptr)
-            hostView->SetDeviceStatus (device.getName() + "   " + why);
+            hostView->SetDeviceStatus (device.getName() + "   " + noAnswerStatus.ToString());
 
         return;
     }

@@ -6,6 +6,7 @@
 #include "engine/audio/BufferPatch.h"
 #include "engine/audio/DeviceLoss.h"
 #include "engine/audio/LevelMeterState.h"
+#include "engine/audio/ServerAnswerWatch.h"
 #include "engine/looper/LooperMixerLink.h"
 #include "engine/mixer/MixerChannelSet.h"
 
@@ -46,9 +47,14 @@ struct EngineSettings;
     Opening and closing the device wait for its server to answer first (see
     AudioDevice). An opening whose server does not answer within a second is not
     made and leaves the device lost; a closing is not made and leaves the device
-    open. While the check waits, the status and message lines both say that the
-    server does not answer; once it returns, the tick follows up: a device left
-    open that plays again ends the loss, otherwise the tries go on at once.
+    open. The status and message lines both say that the server does not answer
+    while it holds up the device that runs or is to open: its check waits, or a
+    server device's blocks stay away for a few block periods (ServerAnswerWatch,
+    which the options' selector follows as well, so that the two agree). A check that waits on another
+    server (a JACK check while an ALSA device plays) changes nothing they say, and
+    the running device's stops and stalls are handled on every tick meanwhile.
+    Once a late check returns, the tick follows up: a device left open that plays
+    again ends the loss, otherwise the tries go on at once.
 
     It is also the looper's link to the mixer (bus selection and to-main).
 */
@@ -133,7 +139,9 @@ private:
     void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
     void ShowRunningDeviceStatus (juce::AudioIODevice& device);
     static juce::String StandingNotice (int blockSize, int inputCount);
+    juce::String LossNotice() const;
     juce::String LossStatus() const;
+    bool ServerDoesNotAnswer() const;
     void BeginLoss();
     void BeginUnansweredLoss();
     void BeginLossOfSavedDevice (uint32_t rate);
@@ -155,6 +163,7 @@ private:
     // Message thread only.
     DeviceLoss loss { audioDevice };
     BlockWatch blockWatch;
+    ServerAnswerWatch serverWatch;
 
     // What the status line shows of the running device's blocks, and its notice.
     int shownBlockSize = 0, shownInputCount = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/audio/ServerAnswerWatch.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
@@ -16,12 +18,15 @@ class AudioDevice;
     itself when the user chooses one; either waits for an audio server for as long
     as the server does not answer. So the selector is made only once the server
     has answered within about a second (AudioDevice::ServerAnswers); otherwise a
-    note that the server does not answer takes its place. While the tab is open, a
-    server that stops answering gives way to the note as well: blocks of the
-    running device that stay away for half a second, or a check of the audio host
-    that waits (its tries while no device runs), are noticed on a timer within
-    about a second. Only a choice made in the instant before that can still wait
-    for the server. */
+    note that names the server takes its place, and the server is asked again,
+    quietly, until it answers and the selector comes by itself.
+
+    While the selector shows, a server that may have stopped answering
+    (ServerAnswerWatch) holds it: it is disabled, so that it gives up the
+    keyboard, and the note lies over it and takes every click (an open menu of it
+    is closed), until the server answers again. The hold is checked every few
+    milliseconds, so only a click in the first few block periods of a pause can
+    still reach the server. */
 class AudioSelectorComponent : public juce::Component, private juce::Timer
 {
 public:
@@ -37,24 +42,32 @@ public:
         it follows the device type shown, whose rows differ. */
     int GetMinimumHeight();
 
-    /** The selector, or the note in its place. */
-    juce::Component& GetSelector() noexcept { return *selector; }
-    bool ShowsSelector() const noexcept { return showsSelector; }
+    /** The selector, or the note while no selector was made. */
+    juce::Component& GetSelector() noexcept { return selector != nullptr ? *selector : note; }
+
+    /** The selector is made and not held: a click on it reaches the device manager. */
+    bool ShowsSelector() const noexcept { return selector != nullptr && !serverWatch.DoesNotAnswer(); }
+
+    const juce::Label& GetNote() const noexcept { return note; }
     juce::Component* GetExtraChild() const noexcept { return extraChild.get(); }
 
-    /** How long the running device's blocks may stay away before the server
-        counts as not answering; above any block period (8192 samples at 22.05 kHz
-        take 372 ms). */
-    static constexpr int quietBlocksMs = 500;
+    /** How often the hold is checked, and the server asked while no selector is made. */
+    static constexpr int holdCheckMs = 10;
+    static constexpr int askAgainMs = 250;
 
 private:
     void timerCallback() override;
-    void ShowNote();
+    bool MakeSelectorOnceTheServerAnswers (int waitMs);
+    void Hold (bool held);
+    void PlaceNote();
     void PlaceExtraChild();
 
     AudioDevice& audioDevice;
+    int numInputs, numOutputs;
     std::unique_ptr<juce::Component> selector;
-    bool showsSelector = false;
+    juce::Label note;
+    ServerAnswerWatch serverWatch;
+    uint32_t lastAskMs = 0;
     std::unique_ptr<juce::Component> extraChild;
 
     JUCE_DECLARE_NON_COPYABLE (AudioSelectorComponent)

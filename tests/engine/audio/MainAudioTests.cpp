@@ -4,6 +4,7 @@
 #include "engine/audio/DeviceLoss.h"
 #include "engine/audio/EngineStatics.h"
 #include "engine/audio/MainAudio.h"
+#include "engine/audio/ServerAnswerWatch.h"
 #include "engine/looper/EngineSettings.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -339,10 +342,54 @@ struct RecPress : public PreAudioCallbackClient
 
 const std::string stoppedNotice = "The audio device stopped: recording and playback resume when it is back";
 const std::string stoppedStatus = "Manual device   stopped, not running: trying to open it again";
-const std::string stalledStatus = "Manual device   no audio arrives: waiting for the device";
+const std::string noAnswerStatus = "Manual device   the audio server does not answer: waiting for it";
+const std::string noAnswerNotice = "The audio server does not answer: recording and playback wait for it";
 const std::string backNotice = "The audio device is back: recording and playback go on";
 const std::string openedNotice = "The audio device is open: recording and playback can start";
 const std::string runningStatus = "Manual device   kHz: 48.0   buffer: 480   in latency: 0   out latency: 0";
+
+/** The server that the checks ask, paused and resumed by the test: a check waits
+    while it is paused, as a JACK client library waits for a server that does not
+    answer. A check still waits for 12 s at most, so that a call that waits for it
+    fails the test instead of hanging it. */
+class PausableServer
+{
+public:
+    explicit PausableServer (AudioDevice& deviceToCheck) : device (deviceToCheck)
+    {
+        answers.signal();
+        device.SetServerCheck (
+            [this]
+            {
+                checks.fetch_add (1);
+                return answers.wait (12000);
+            });
+    }
+
+    ~PausableServer()
+    {
+        Resume();
+        WaitForTheCheck();
+        device.SetServerCheck ([] { return true; });
+    }
+
+    void Pause() { answers.reset(); }
+    void Resume() { answers.signal(); }
+
+    /** Until the check that waits has returned. */
+    void WaitForTheCheck() const
+    {
+        for (int waited = 0; waited < 15000 && device.IsBusy(); ++waited)
+            juce::Thread::sleep (1);
+    }
+
+    int GetChecks() const { return checks.load(); }
+
+private:
+    AudioDevice& device;
+    juce::WaitableEvent answers { true };
+    std::atomic<int> checks { 0 };
+};
 
 /** A host on a device that goes away and comes back, with meters on every strip;
     every output sample played is kept. Time goes on in device blocks of 10 ms,
@@ -608,8 +655,8 @@ TEST_P (DeviceAwayTests, TheDeviceIsShownAwayTriedQuietlyAndTheLoopsPlayOnWhenIt
     EXPECT_EQ (host.IsDeviceLost(), c.lost);
     EXPECT_TRUE (EveryMeterIsSilent());
     EXPECT_TRUE (view.errors.empty());
-    EXPECT_EQ (view.statuses.back(), juce::String (c.lost ? stoppedStatus : stalledStatus));
-    EXPECT_EQ (Texts(), c.lost ? std::vector<std::string> { stoppedNotice } : std::vector<std::string>());
+    EXPECT_EQ (view.statuses.back(), juce::String (c.lost ? stoppedStatus : noAnswerStatus));
+    EXPECT_EQ (Texts(), std::vector<std::string> { c.lost ? stoppedNotice : noAnswerNotice });
 
     // A lost device is tried every two seconds, without a word; a paused one is left alone.
     EXPECT_EQ (RunFor (2 * DeviceLoss::retryIntervalMs, !WentQuiet()), c.lost ? 2 : 0);
@@ -651,6 +698,182 @@ TEST_P (DeviceAwayTests, TheDeviceIsShownAwayTriedQuietlyAndTheLoopsPlayOnWhenIt
 
 INSTANTIATE_TEST_SUITE_P (Ways, DeviceAwayTests, ::testing::ValuesIn (awayCases),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+/** The options' check waits on a server that does not answer while the device
+    runs: only a device of that server (the pause case) is shown waiting for it;
+    any other is followed as always, and its stop is handled at the next tick. */
+class AwayWhileACheckWaitsTests : public DeviceAwayTests
+{
+};
+
+std::vector<AwayCase> CasesWithoutRebuild()
+{
+    std::vector<AwayCase> cases;
+
+    for (const auto& c : awayCases)
+        if (!c.rebuilt)
+            cases.push_back (c);
+
+    return cases;
+}
+
+TEST_P (AwayWhileACheckWaitsTests, OnlyTheRunningDevicesOwnServerIsBlamedAndItsStopIsHandledAtOnce)
+{
+    const auto& c = GetParam();
+    const bool ownServer = c.away == Away::pause;
+    StartDevice();
+    RunFor (100);
+
+    PausableServer server (host.GetAudioDevice());
+    server.Pause();
+    ASSERT_FALSE (host.GetAudioDevice().ServerAnswers (0));
+
+    RunFor (100, !ownServer);
+    EXPECT_EQ (view.statuses.back(), juce::String (ownServer ? noAnswerStatus : runningStatus));
+    EXPECT_EQ (Texts(), ownServer ? std::vector<std::string> { noAnswerNotice } : std::vector<std::string>());
+
+    if (c.lost)
+        SetAvailable (false);
+
+    GoAway();
+    RunFor (c.noticedAtOnce ? 10 : BlockWatch::stallMs, !WentQuiet());
+    ASSERT_TRUE (host.GetAudioDevice().IsBusy());
+    EXPECT_EQ (host.IsDeviceLost(), c.lost);
+    EXPECT_EQ (view.statuses.back(), juce::String (c.lost ? stoppedStatus : noAnswerStatus));
+    EXPECT_EQ (Texts(), c.lost ? std::vector<std::string> { stoppedNotice } : std::vector<std::string>());
+    EXPECT_TRUE (EveryMeterIsSilent());
+
+    // The server answers again: a lost device is tried at once, a paused one plays on.
+    SetAvailable (true);
+    server.Resume();
+    server.WaitForTheCheck();
+    RunFor (ServerAnswerWatch::settleMs + 50);
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, AwayWhileACheckWaitsTests, ::testing::ValuesIn (CasesWithoutRebuild()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+/** A device of an audio server (JACK) whose server is paused and resumed. */
+class ServerDeviceTests : public LostDeviceTests
+{
+protected:
+    juce::String TypeName() const override { return "JACK"; }
+};
+
+TEST_F (ServerDeviceTests, TheStatusAndMessageLinesSayAtOnceWhetherTheServerAnswersThroughPausesAndResumes)
+{
+    PausableServer server (host.GetAudioDevice());
+    const auto optionsCheck = [&]
+    {
+        // Later than right after the last answer, which needs no check.
+        juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50);
+        server.Pause();
+        ASSERT_FALSE (host.GetAudioDevice().ServerAnswers (0));
+    };
+    const auto resume = [&]
+    {
+        server.Resume();
+        server.WaitForTheCheck();
+    };
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> before;
+        bool blocks;
+        int64_t ms;
+        std::string status;
+        std::vector<std::string> texts; ///< posted to the message line during the step
+    };
+
+    const std::vector<std::string> nothing;
+    const std::vector<std::string> noAnswer { noAnswerNotice }, back { backNotice };
+    const auto none = [] {};
+    const Step steps[] = {
+        { "a block late by four periods", none, false, 40, runningStatus, nothing },
+        { "played on", none, true, 300, runningStatus, nothing },
+        { "paused for 50 ms", none, false, 50, noAnswerStatus, noAnswer },
+        { "paused past the block watch's stall", none, false, BlockWatch::stallMs, noAnswerStatus, nothing },
+        { "resumed for 100 ms: no blink", none, true, 100, noAnswerStatus, nothing },
+        { "resumed", none, true, 200, runningStatus, back },
+        { "paused again", none, false, 60, noAnswerStatus, noAnswer },
+        { "the options' check waits as well", optionsCheck, false, 100, noAnswerStatus, nothing },
+        { "resumed with the check", resume, true, 300, runningStatus, back },
+        { "paused with the options' check at once", optionsCheck, false, 20, noAnswerStatus, noAnswer },
+        { "still paused", none, false, BlockWatch::stallMs, noAnswerStatus, nothing },
+        { "resumed at last", resume, true, 300, runningStatus, back },
+    };
+
+    StartDevice();
+    RunFor (100);
+    ASSERT_EQ (view.statuses.back(), juce::String (runningStatus));
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.before();
+        RunFor (step.ms, step.blocks);
+        EXPECT_EQ (view.statuses.back(), juce::String (step.status));
+        EXPECT_EQ (Texts(), step.texts);
+        EXPECT_FALSE (host.IsDeviceLost());
+    }
+}
+
+//==============================================================================
+struct LateAnswerCase
+{
+    const char* name;
+    int msAfterTheAnswer; ///< between the late check's return and the next tick
+    bool pausedAgain;     ///< the server is paused again meanwhile
+    bool opensAtOnce;     ///< the tick opens the device without another check
+};
+
+void PrintTo (const LateAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+const LateAnswerCase lateAnswerCases[] = {
+    { "the next tick at once", 0, false, true },
+    { "paused again, the next tick 300 ms later", 300, true, false },
+};
+
+class LateAnswerTests : public LostDeviceTests, public ::testing::WithParamInterface<LateAnswerCase>
+{
+};
+
+TEST_P (LateAnswerTests, OnlyACallRightAfterTheLateAnswerSkipsTheCheck)
+{
+    const auto& c = GetParam();
+    PausableServer server (host.GetAudioDevice());
+    server.Pause();
+    host.Start();
+    ASSERT_TRUE (host.IsDeviceLost());
+    ASSERT_TRUE (host.GetAudioDevice().IsBusy());
+    const int made = manualType->GetDevicesMade();
+
+    server.Resume();
+    server.WaitForTheCheck();
+
+    if (c.pausedAgain)
+        server.Pause();
+
+    juce::Thread::sleep (c.msAfterTheAnswer);
+    const int checks = server.GetChecks();
+    const auto from = juce::Time::getMillisecondCounterHiRes();
+    host.GuiTimerTick();
+
+    // Never longer than about one check's deadline.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - from, AudioDevice::answerWaitMs + 500.0);
+    EXPECT_EQ (server.GetChecks() - checks, c.opensAtOnce ? 0 : 1);
+    EXPECT_EQ (manualType->GetDevicesMade() > made, c.opensAtOnce);
+    EXPECT_EQ (host.GetAudioDevice().IsBusy(), !c.opensAtOnce);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ticks, LateAnswerTests, ::testing::ValuesIn (lateAnswerCases),
+                          [] (const auto& info)
+                          { return std::string (info.param.pausedAgain ? "pausedAgain" : "atOnce"); });
 
 //==============================================================================
 enum class Press
@@ -698,7 +921,7 @@ TEST_P (PressWhileAwayTests, APressMadeWhileNoBlockRunsIsDroppedNotCarriedOutLat
         manualType->GetDevice()->SimulateShutdown();
 
     RunFor (BlockWatch::stallMs + 10, c.away != Away::pause);
-    ASSERT_EQ (view.statuses.back(), juce::String (c.away == Away::pause ? stalledStatus : stoppedStatus));
+    ASSERT_EQ (view.statuses.back(), juce::String (c.away == Away::pause ? noAnswerStatus : stoppedStatus));
 
     if (c.press == Press::key)
         ASSERT_TRUE (host.GetLooper()->PostPunchInOut (0, 1, 0, (uint32_t) fakeNow, 0));

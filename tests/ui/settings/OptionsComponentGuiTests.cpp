@@ -1,4 +1,5 @@
 #include "ui/JuceGuiEnvironment.h"
+#include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
 #include "support/ManualAudioDevice.h"
 #include "ui/settings/AudioSelectorComponent.h"
@@ -201,12 +202,131 @@ TEST_F (OptionsComponentTest, ASelectorShownGivesWayToTheNoteOnceTheServerStopsA
 
     EXPECT_FALSE (audio.ShowsSelector());
     EXPECT_LT (juce::Time::getMillisecondCounter() - from, 1000u);
-    EXPECT_NE (dynamic_cast<juce::Label*> (&audio.GetSelector()), nullptr);
+    EXPECT_TRUE (audio.GetNote().isVisible());
+    EXPECT_FALSE (audio.GetSelector().isEnabled());
 
     released.signal();
 
     for (int wait = 0; wait < 500 && device.IsBusy(); ++wait)
         juce::Thread::sleep (10);
+}
+
+TEST_F (OptionsComponentTest, TheSelectorComesByItselfOnceTheServerAnswersAgain)
+{
+    // A server that stays paused until released; 12 s at most, so that a tab that
+    // waits for it fails the test instead of hanging it.
+    juce::WaitableEvent answers { true };
+    device.SetServerCheck ([&answers] { return answers.wait (12000); });
+
+    AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+    ASSERT_FALSE (audio.ShowsSelector());
+    EXPECT_TRUE (audio.GetNote().isVisible());
+    EXPECT_TRUE (audio.GetNote().getText().contains ("(JACK) does not answer")) << audio.GetNote().getText();
+
+    GuiTest::DispatchMessages (600);
+    EXPECT_FALSE (audio.ShowsSelector());
+
+    answers.signal();
+    const auto from = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return audio.ShowsSelector(); }));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - from, 1000u);
+    EXPECT_FALSE (audio.GetNote().isVisible());
+    EXPECT_NE (dynamic_cast<juce::AudioDeviceSelectorComponent*> (&audio.GetSelector()), nullptr);
+    EXPECT_LE (audio.GetSelector().getBottom() + 8, audio.GetExtraChild()->getY());
+}
+
+int64_t fakeNow = 0;
+
+int64_t FakeClock() noexcept { return fakeNow; }
+
+/** The tab on a device of an audio server (JACK), whose blocks the test plays on
+    a clock of its own: 480 samples at 48 kHz, a block every 10 ms. */
+class ServerSelectorTest : public ::testing::Test
+{
+protected:
+    ServerSelectorTest()
+    {
+        fakeNow = 1000000;
+        SetClockForTesting (FakeClock);
+        Testing::ManualDeviceProfile profile;
+        profile.bufferSize = 480;
+        auto type = std::make_unique<Testing::ManualAudioDeviceType> (
+            std::vector<Testing::ManualDeviceProfile> { profile }, "JACK");
+        manualType = type.get();
+        device.GetDeviceManager().addAudioDeviceType (std::move (type));
+        device.SetServerCheck ([] { return true; });
+    }
+
+    ~ServerSelectorTest() override
+    {
+        device.Close();
+        SetClockForTesting (nullptr);
+    }
+
+    /** Blocks for ms, then the tab's timer runs for a while (the clock stands still). */
+    void Blocks (int64_t ms)
+    {
+        for (int64_t t = 0; t < ms; t += 10)
+        {
+            fakeNow += 10;
+            ASSERT_TRUE (manualType->GetDevice()->Pump (480));
+        }
+
+        GuiTest::DispatchMessages (4 * AudioSelectorComponent::holdCheckMs);
+    }
+
+    /** No block for ms, then the tab's timer runs for a while. */
+    void Gap (int64_t ms)
+    {
+        fakeNow += ms;
+        GuiTest::DispatchMessages (4 * AudioSelectorComponent::holdCheckMs);
+    }
+
+    AudioDevice device { nullptr };
+    Testing::ManualAudioDeviceType* manualType = nullptr;
+};
+
+TEST_F (ServerSelectorTest, BlocksThatStopHoldTheSelectorWithinFiftyMillisecondsLateOnesDoNotAndItComesBack)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    Blocks (100);
+    AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+    audio.setSize (600, 400);
+    audio.setVisible (true);
+    ASSERT_TRUE (audio.ShowsSelector());
+
+    struct Step
+    {
+        const char* name;
+        bool blocks; ///< blocks for ms; else none for ms
+        int64_t ms;
+        bool usable;
+    };
+
+    const Step steps[] = {
+        { "playing", true, 100, true },
+        { "a block late under load, by four periods", false, 40, true },
+        { "playing on", true, 20, true },
+        { "stopped for 50 ms", false, 50, false },
+        { "back for 100 ms: held on, no blink", true, 100, false },
+        { "back for 300 ms", true, 200, true },
+        { "late blocks in a row", false, 45, true },
+        { "one more on time", true, 10, true },
+        { "and late again", false, 45, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.blocks ? Blocks (step.ms) : Gap (step.ms);
+        ASSERT_EQ (audio.ShowsSelector(), step.usable);
+        EXPECT_EQ (audio.GetSelector().isEnabled(), step.usable);
+        EXPECT_EQ (audio.GetNote().isVisible(), !step.usable);
+
+        // A held selector lies under the note, which takes every click on it.
+        const auto centre = audio.GetSelector().getBounds().getCentre();
+        EXPECT_EQ (audio.getComponentAt (centre) == &audio.GetNote(), !step.usable);
+    }
 }
 
 TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)
