@@ -1,8 +1,8 @@
 // Opens a real JACK device through the audio device and the audio host. The test starts a private
 // JACK server (dummy driver, 48 kHz, 256-sample periods) under a name of its own,
 // so it neither needs nor disturbs any other server, and stops it at the end.
-// A probe client plays a sine into the program's input ports and captures its
-// output ports; the program's audio client passes its inputs through.
+// A probe client, a program of its own, plays a sine into the program's input ports
+// and captures its output ports; the program's audio client passes its inputs through.
 
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
@@ -10,7 +10,8 @@
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
 #include "engine/looper/TornavelLooper.h"
-#include "engine/loops/Part.h"
+
+#include "JackProbeShared.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -25,12 +26,14 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,85 +42,90 @@ namespace Work
 namespace
 {
 constexpr const char* probeName = "tornavel-probe";
-constexpr float amplitude = 0.5f;
-constexpr double frequency = 375.0; // a whole number of periods in every 256 samples at 48 kHz
+constexpr float amplitude = JackProbeShared::amplitude;
 
-/** A JACK client with two outputs playing a sine and two inputs it records. */
+// Helpers defined further down.
+int SpawnQuietly (const char* const* args, pid_t& pid);
+bool WaitUntil (int timeoutMs, const std::function<bool()>& done);
+int WaitForExit (pid_t pid, int timeoutMs);
+bool ServerLists (const char* port);
+
+/** The probe client (a program of its own, see JackProbeShared.h): two outputs
+    playing a sine and two inputs, the first of which it records. */
 class Probe
 {
 public:
-    bool Open()
+    Probe()
     {
-        client = jack_client_open (probeName, JackNoStartServer, nullptr);
+        shm_unlink (memoryName.c_str()); // left by an earlier test process of the same id
+        const int file = shm_open (memoryName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
 
-        if (client == nullptr)
-            return false;
+        if (file < 0)
+            return;
 
-        for (int c = 0; c < 2; ++c)
+        if (ftruncate (file, sizeof (JackProbeShared)) == 0)
         {
-            const auto n = std::to_string (c + 1);
-            outs[c] = jack_port_register (client, ("play_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            ins[c] = jack_port_register (client, ("capture_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            void* mapped = mmap (nullptr, sizeof (JackProbeShared), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+
+            if (mapped != MAP_FAILED)
+                shared = new (mapped) JackProbeShared;
         }
 
-        captured.assign (48000 * 4, 0.0f);
-        jack_set_process_callback (client, Process, this);
-        return jack_activate (client) == 0;
+        close (file);
+    }
+
+    /** Starts the probe's program; true once its client runs. */
+    bool Open()
+    {
+        if (shared == nullptr)
+            return false;
+
+        const auto parent = std::to_string (getpid());
+        const char* args[] = { TORNAVEL_JACK_PROBE, probeName, memoryName.c_str(), parent.c_str(), nullptr };
+
+        if (SpawnQuietly (args, pid) != 0)
+        {
+            pid = 0;
+            return false;
+        }
+
+        return WaitUntil (10000, [this] { return shared->state.load() != JackProbeShared::opening; }) &&
+               shared->state.load() == JackProbeShared::running;
     }
 
     ~Probe()
     {
-        if (client != nullptr)
-            jack_client_close (client);
+        if (pid > 0)
+        {
+            shared->quit.store (true);
+
+            if (WaitForExit (pid, 10000) < 0)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
+        }
+
+        if (shared != nullptr)
+            munmap (shared, sizeof (JackProbeShared));
+
+        shm_unlink (memoryName.c_str());
     }
 
-    /** Whether the server has a port of this full name ("client:port"). */
-    bool HasPort (const char* name) const { return jack_port_by_name (client, name) != nullptr; }
-
     /** Plays the sine, or silence. */
-    void SetPlaying (bool on) { playing.store (on); }
+    void SetPlaying (bool on) { shared->playing.store (on); }
 
     /** Samples of the program's first output captured so far (a copy). */
     std::vector<float> Captured() const
     {
-        const size_t n = capturedCount.load();
-        return { captured.begin(), captured.begin() + (long) n };
+        const size_t n = shared->capturedCount.load();
+        return { shared->captured, shared->captured + n };
     }
 
 private:
-    static int Process (jack_nframes_t n, void* arg)
-    {
-        auto& probe = *static_cast<Probe*> (arg);
-        const float level = probe.playing.load() ? amplitude : 0.0f;
-
-        for (int c = 0; c < 2; ++c)
-        {
-            auto* out = static_cast<float*> (jack_port_get_buffer (probe.outs[c], n));
-
-            for (jack_nframes_t i = 0; i < n; ++i)
-                out[i] = (c == 0 ? level : -level) *
-                         (float) std::sin (2.0 * M_PI * frequency * (double) (probe.played + i) / 48000.0);
-        }
-
-        probe.played += n;
-
-        const auto* in = static_cast<const float*> (jack_port_get_buffer (probe.ins[0], n));
-        size_t count = probe.capturedCount.load (std::memory_order_relaxed);
-
-        for (jack_nframes_t i = 0; i < n && count < probe.captured.size(); ++i)
-            probe.captured[count++] = in[i];
-
-        probe.capturedCount.store (count, std::memory_order_release);
-        return 0;
-    }
-
-    jack_client_t* client = nullptr;
-    jack_port_t* outs[2] = {};
-    jack_port_t* ins[2] = {};
-    uint64_t played = 0;
-    std::atomic<bool> playing { true };
-    std::vector<float> captured;
-    std::atomic<size_t> capturedCount { 0 };
+    const std::string memoryName = "/tornavel-probe-" + std::to_string (getpid());
+    JackProbeShared* shared = nullptr;
+    pid_t pid = 0;
 };
 
 /** Starts a program found on PATH (or at a path) with the test's environment and
@@ -320,7 +328,7 @@ void InputsPassThroughTheDevice()
 
         // A patchbay shows the program under its own name, with the framework's port names.
         for (auto* port : { "Tornavel:in_1", "Tornavel:in_2", "Tornavel:out_1", "Tornavel:out_2" })
-            EXPECT_TRUE (probe.HasPort (port)) << port;
+            EXPECT_TRUE (ServerLists (port)) << port;
 
         // Half a second of audio at least, and enough blocks for the rate estimate.
         EXPECT_TRUE (WaitUntil (5000, [&] { return client.blocks.load() >= 120 && probe.Captured().size() >= 24000; }));
@@ -400,7 +408,36 @@ struct JackHost
 
         return WaitBlocks (*host, 40) && looper->PostPunchInOut (0, 1, 0, now(), 0) && WaitBlocks (*host, 75) &&
                looper->PostPunchInOut (0, 1, 0, now(), 0) &&
-               WaitUntil (5000, [looper] { return looper->GetCurrentPart().HasMainLoopFinished(); });
+               WaitUntil (5000,
+                          [this]
+                          {
+                              const auto snapshot = FreshSnapshot();
+                              return snapshot && snapshot->words[TornavelLooper::SnapshotPosition] != 0;
+                          });
+    }
+
+    /** The looper's state as its audio thread published it for the window, from a
+        block that ran after the call, read through the snapshot ring as the window
+        reads it; none when no block ran within 5 s. The position word is set once
+        the main loop has been recorded. */
+    std::optional<TornavelLooper::GuiSnapshot> FreshSnapshot()
+    {
+        auto* looper = host->GetLooper();
+        std::optional<TornavelLooper::GuiSnapshot> latest;
+
+        while (looper->GetNextSnapshot() != nullptr)
+        {
+        }
+
+        WaitUntil (5000,
+                   [&]
+                   {
+                       while (auto* snapshot = looper->GetNextSnapshot())
+                           latest = *snapshot;
+
+                       return latest.has_value();
+                   });
+        return latest;
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -483,7 +520,10 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
     ASSERT_TRUE (WaitBlocks (host, 40));
     size_t periods = 0;
     const size_t atLevel = LoopPeriodsInTheNext600Ms (*probe, periods);
-    EXPECT_FALSE (looper->GetCurrentPart().GetRecordingTable().IsRecording());
+    const auto snapshot = rig.FreshSnapshot();
+    ASSERT_TRUE (snapshot);
+    EXPECT_EQ (snapshot->words[TornavelLooper::SnapshotRecordingInputs], 0u);
+    EXPECT_EQ (snapshot->words[TornavelLooper::SnapshotRecordingChannels], 0u);
 
     // Reopened within two tries of the restart.
     EXPECT_LE (backAfterMs, 2 * DeviceLoss::retryIntervalMs + 1000);
@@ -758,7 +798,6 @@ void AHostGoneWhileItsCheckWaitsOpensNothing (PrivateJackServer& jack)
     EXPECT_FALSE (WaitUntil (2000, [] { return ServerLists ("Tornavel:out_1"); }));
 }
 
-#ifdef TORNAVEL_PROGRAM
 /** The exit status once the process ended within timeoutMs (128 + the signal when
     a signal ended it), else -1. */
 int WaitForExit (pid_t pid, int timeoutMs)
@@ -776,6 +815,7 @@ int WaitForExit (pid_t pid, int timeoutMs)
     return -1;
 }
 
+#ifdef TORNAVEL_PROGRAM
 /** Whether the program's device plays into the server's own outputs, asked through
     a client of our own. */
 bool ProgramPlays()
