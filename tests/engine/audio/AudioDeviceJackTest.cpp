@@ -22,6 +22,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -45,7 +46,7 @@ constexpr const char* probeName = "tornavel-probe";
 constexpr float amplitude = JackProbeShared::amplitude;
 
 // Helpers defined further down.
-int SpawnQuietly (const char* const* args, pid_t& pid);
+int SpawnQuietly (const char* const* args, pid_t& pid, int errors = -1);
 bool WaitUntil (int timeoutMs, const std::function<bool()>& done);
 int WaitForExit (pid_t pid, int timeoutMs);
 bool ServerLists (const char* port);
@@ -129,13 +130,19 @@ private:
 };
 
 /** Starts a program found on PATH (or at a path) with the test's environment and
-    its output thrown away; returns posix_spawnp's error, 0 on success. */
-int SpawnQuietly (const char* const* args, pid_t& pid)
+    its output thrown away, its error output too unless errors is a file to write
+    it to; returns posix_spawnp's error, 0 on success. */
+int SpawnQuietly (const char* const* args, pid_t& pid, int errors)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    if (errors >= 0)
+        posix_spawn_file_actions_adddup2 (&actions, errors, 2);
+    else
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
     const int error = posix_spawnp (&pid, args[0], &actions, nullptr, const_cast<char**> (args), environ);
     posix_spawn_file_actions_destroy (&actions);
     return error;
@@ -738,11 +745,20 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
     host.SetView (nullptr);
 }
 
+/** A client of the test's own that asks the server what it holds, or null when
+    the server cannot be reached. Each gets a name of its own: the server may
+    refuse a client that takes the name of one closed an instant before. */
+jack_client_t* OpenWatchClient()
+{
+    static int opened = 0;
+    return jack_client_open (("tornavel-watch-" + std::to_string (++opened)).c_str(), JackNoStartServer, nullptr);
+}
+
 /** Whether the server lists a port of this full name, asked through a client of
     our own. */
 bool ServerLists (const char* port)
 {
-    auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
+    auto* client = OpenWatchClient();
 
     if (client == nullptr)
         return false;
@@ -798,6 +814,47 @@ void AHostGoneWhileItsCheckWaitsOpensNothing (PrivateJackServer& jack)
     EXPECT_FALSE (WaitUntil (2000, [] { return ServerLists ("Tornavel:out_1"); }));
 }
 
+/** Clients that the server holds under this name, or under the names it gives
+    further clients asking for the same one (name-01, name-02, ...), asked
+    through a client of our own; -1 when the server could not be asked. */
+int ClientsNamed (const std::string& name)
+{
+    auto* watch = OpenWatchClient();
+
+    if (watch == nullptr)
+        return -1;
+
+    int count = 0;
+
+    for (int n = 0; n < 100; ++n)
+    {
+        char suffix[8];
+        std::snprintf (suffix, sizeof (suffix), "-%02d", n);
+
+        if (char* uuid = jack_get_uuid_for_client_name (watch, (n == 0 ? name : name + suffix).c_str()))
+        {
+            jack_free (uuid);
+            ++count;
+        }
+    }
+
+    jack_client_close (watch);
+    return count;
+}
+
+/** While no device is open, every check asks the server through a throwaway
+    client of its own: none of them is left on the server. */
+void ChecksLeaveNoClientOnTheServer()
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    AudioDevice device (nullptr);
+
+    for (int check = 0; check < 6; ++check)
+        EXPECT_TRUE (device.ServerAnswers());
+
+    EXPECT_EQ (ClientsNamed ("Tornavel-check"), 0);
+}
+
 /** The exit status once the process ended within timeoutMs (128 + the signal when
     a signal ended it), else -1. */
 int WaitForExit (pid_t pid, int timeoutMs)
@@ -820,7 +877,7 @@ int WaitForExit (pid_t pid, int timeoutMs)
     a client of our own. */
 bool ProgramPlays()
 {
-    auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
+    auto* client = OpenWatchClient();
 
     if (client == nullptr)
         return false;
@@ -831,9 +888,6 @@ bool ProgramPlays()
     return plays;
 }
 
-/** The program itself, with its device open, is told to quit (Ctrl+C, which takes
-    the path of the quit command) while the server does not answer: it ends within
-    a few seconds, with its settings written. */
 /** A home folder of the test's own for the programs it starts, removed at the end. */
 struct ScopedHome
 {
@@ -850,39 +904,47 @@ struct ScopedHome
         folder.deleteRecursively();
     }
 
+    /** The program's settings file, written with this device state; false when it
+        could not be written. */
+    bool WriteSettings (const juce::XmlElement& deviceState) const
+    {
+        juce::XmlElement settings ("PROPERTIES");
+        auto* value = settings.createNewChildElement ("VALUE");
+        value->setAttribute ("name", AudioDevice::GetDeviceStateKey());
+        value->addChildElement (new juce::XmlElement (deviceState));
+        return settingsFile.getParentDirectory().createDirectory() && settings.writeTo (settingsFile);
+    }
+
     const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tornavel-jack-quit", {}, false);
+                                  .getNonexistentChildFile ("tornavel-jack-home", {}, false);
+    const juce::File settingsFile =
+        folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
 };
 
+/** The program, ended outright, whatever happens, once the test is done with it. */
+struct Program
+{
+    ~Program()
+    {
+        if (pid > 0 && WaitForExit (pid, 0) < 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    pid_t pid = 0;
+};
+
+/** The program itself, with its device open, is told to quit (Ctrl+C, which takes
+    the path of the quit command) while the server does not answer: it ends within
+    a few seconds, with its settings written. */
 void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 {
     const ScopedHome home;
-    const auto settingsFile =
-        home.folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-    juce::XmlElement settings ("PROPERTIES");
-    auto* value = settings.createNewChildElement ("VALUE");
-    value->setAttribute ("name", AudioDevice::GetDeviceStateKey());
-    value->addChildElement (new juce::XmlElement (ServerDeviceState()));
-    ASSERT_TRUE (settings.writeTo (settingsFile));
-
-    // Ended outright, whatever happens, once the test is done with it.
-    struct Program
-    {
-        ~Program()
-        {
-            if (pid > 0 && WaitForExit (pid, 0) < 0)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, nullptr, 0);
-            }
-        }
-
-        pid_t pid = 0;
-    } program;
-
+    ASSERT_TRUE (home.WriteSettings (ServerDeviceState()));
+    Program program;
     const char* args[] = { TORNAVEL_PROGRAM, nullptr };
     ASSERT_EQ (SpawnQuietly (args, program.pid), 0);
     ASSERT_TRUE (WaitUntil (30000, [] { return ProgramPlays(); }));
@@ -907,7 +969,7 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
     EXPECT_TRUE (status == 0 || status == 128 + SIGINT) << "ended with status " << status;
 
     // Written at the quit: the window's state, next to the device state.
-    const auto written = juce::parseXML (settingsFile);
+    const auto written = juce::parseXML (home.settingsFile);
     ASSERT_NE (written, nullptr);
     juce::StringArray names;
 
@@ -916,6 +978,59 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 
     EXPECT_TRUE (names.contains (AudioDevice::GetDeviceStateKey())) << names.joinIntoString (" ");
     EXPECT_TRUE (names.contains ("mainWindowState")) << names.joinIntoString (" ");
+}
+
+/** Whether a line of the program's error output is the JACK library's: the
+    program's own lines and those of other libraries (ALSA's, where there is no
+    sound card) name neither JACK nor a server. */
+bool FromTheJackLibrary (const juce::String& line)
+{
+    return line.containsIgnoreCase ("jack") || line.containsIgnoreCase ("server");
+}
+
+/** The program started while no server runs, with the server's device saved in
+    its settings, tries the device at its start and again every few seconds: none
+    of the JACK library's lines about the missing server reaches the terminal. */
+void TheLibraryStaysOffTheTerminalWithoutAServer (PrivateJackServer& jack)
+{
+    jack.Stop();
+    const ScopedHome home;
+    ASSERT_TRUE (home.WriteSettings (ServerDeviceState()));
+
+    int errors[2];
+    ASSERT_EQ (pipe2 (errors, O_CLOEXEC), 0);
+    fcntl (errors[0], F_SETFL, O_NONBLOCK);
+    Program program;
+    const char* args[] = { TORNAVEL_PROGRAM, nullptr };
+    const int spawned = SpawnQuietly (args, program.pid, errors[1]);
+    close (errors[1]);
+    ASSERT_EQ (spawned, 0);
+
+    // The start (a few seconds for a sanitizer build) and two more tries of the device.
+    std::string output;
+    const auto until = NowMs() + 2 * DeviceLoss::retryIntervalMs + 3000;
+
+    while (NowMs() < until)
+    {
+        char buffer[4096];
+        const auto got = read (errors[0], buffer, sizeof (buffer));
+
+        if (got > 0)
+            output.append (buffer, (size_t) got);
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    close (errors[0]);
+    EXPECT_EQ (WaitForExit (program.pid, 0), -1) << "the program ended";
+    juce::StringArray lines;
+    lines.addLines (juce::String (output));
+
+    for (const auto& line : lines)
+        EXPECT_FALSE (FromTheJackLibrary (line)) << line;
+
+    jack.Start();
+    ASSERT_TRUE (jack.IsRunning()) << jack.Why();
 }
 #endif
 
@@ -961,10 +1076,20 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
         AHostGoneWhileItsCheckWaitsOpensNothing (jack);
     }
 
+    {
+        SCOPED_TRACE ("checks leave no client on the server");
+        ChecksLeaveNoClientOnTheServer();
+    }
+
 #ifdef TORNAVEL_PROGRAM
     {
         SCOPED_TRACE ("the program quits while the server does not answer");
         TheProgramQuitsWhileTheServerDoesNotAnswer (jack);
+    }
+
+    {
+        SCOPED_TRACE ("the JACK library stays off the terminal without a server");
+        TheLibraryStaysOffTheTerminalWithoutAServer (jack);
     }
 #endif
 }
