@@ -52,7 +52,7 @@ int WaitForExit (pid_t pid, int timeoutMs);
 bool ServerLists (const char* port);
 
 /** The probe client (a program of its own, see JackProbeShared.h): two outputs
-    playing a sine and two inputs, the first of which it records. */
+    playing a sine and two inputs, the first of which it records while it is connected. */
 class Probe
 {
 public:

@@ -1,6 +1,6 @@
 // The JACK test's probe client, a program of its own: a JACK client with two
-// outputs playing a sine and two inputs, the first of which it records into the
-// memory it shares with the test (see JackProbeShared.h).
+// outputs playing a sine and two inputs, the first of which it records, while it
+// is connected, into the memory it shares with the test (see JackProbeShared.h).
 //
 // Usage: tornavel_jack_probe CLIENT-NAME SHARED-MEMORY-NAME TEST-PID
 // The test has made the shared memory (shm_open); the probe ends when the test sets
@@ -46,6 +46,12 @@ int Process (jack_nframes_t n, void* arg)
     }
 
     probe.played += n;
+
+    // Recorded from the moment the program's output is connected: a program that
+    // is slow to open its device (a sanitizer build on a busy machine) does not
+    // fill the recording with the silence before.
+    if (jack_port_connected (probe.ins[0]) == 0)
+        return 0;
 
     const auto* in = static_cast<const float*> (jack_port_get_buffer (probe.ins[0], n));
     size_t count = shared.capturedCount.load (std::memory_order_relaxed);
