@@ -904,7 +904,7 @@ struct ScopedHome
         folder.deleteRecursively();
     }
 
-    /** The program's settings file, written with this device state; false when it
+    /** Writes the program's settings file with this device state; false when it
         could not be written. */
     bool WriteSettings (const juce::XmlElement& deviceState) const
     {
