@@ -90,8 +90,19 @@ public:
             return false;
         }
 
-        return WaitUntil (10000, [this] { return shared->state.load() != JackProbeShared::opening; }) &&
-               shared->state.load() == JackProbeShared::running;
+        const auto settled = [this]
+        {
+            if (shared->state.load() != JackProbeShared::opening)
+                return true;
+
+            if (WaitForExit (pid, 0) < 0)
+                return false;
+
+            pid = 0; // ended before its client ran
+            return true;
+        };
+
+        return WaitUntil (10000, settled) && shared->state.load() == JackProbeShared::running;
     }
 
     ~Probe()
