@@ -1,8 +1,8 @@
 // Opens a real JACK device through the audio device and the audio host. The test starts a private
 // JACK server (dummy driver, 48 kHz, 256-sample periods) under a name of its own,
 // so it neither needs nor disturbs any other server, and stops it at the end.
-// A probe client plays a sine into the program's input ports and captures its
-// output ports; the program's audio client passes its inputs through.
+// A probe client, a program of its own, plays a sine into the program's input ports
+// and captures its output ports; the program's audio client passes its inputs through.
 
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
@@ -10,7 +10,8 @@
 #include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
 #include "engine/looper/TornavelLooper.h"
-#include "engine/loops/Part.h"
+
+#include "JackProbeShared.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -21,16 +22,19 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,95 +43,117 @@ namespace Work
 namespace
 {
 constexpr const char* probeName = "tornavel-probe";
-constexpr float amplitude = 0.5f;
-constexpr double frequency = 375.0; // a whole number of periods in every 256 samples at 48 kHz
+constexpr float amplitude = JackProbeShared::amplitude;
 
-/** A JACK client with two outputs playing a sine and two inputs it records. */
+// Helpers defined further down.
+int SpawnQuietly (const char* const* args, pid_t& pid, int errors = -1);
+bool WaitUntil (int timeoutMs, const std::function<bool()>& done);
+int WaitForExit (pid_t pid, int timeoutMs);
+bool ServerLists (const char* port);
+
+/** The probe client (a program of its own, see JackProbeShared.h): two outputs
+    playing a sine and two inputs, the first of which it records while it is connected. */
 class Probe
 {
 public:
-    bool Open()
+    Probe()
     {
-        client = jack_client_open (probeName, JackNoStartServer, nullptr);
+        shm_unlink (memoryName.c_str()); // left by an earlier test process of the same id
+        const int file = shm_open (memoryName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
 
-        if (client == nullptr)
-            return false;
+        if (file < 0)
+            return;
 
-        for (int c = 0; c < 2; ++c)
+        if (ftruncate (file, sizeof (JackProbeShared)) == 0)
         {
-            const auto n = std::to_string (c + 1);
-            outs[c] = jack_port_register (client, ("play_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            ins[c] = jack_port_register (client, ("capture_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            void* mapped = mmap (nullptr, sizeof (JackProbeShared), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+
+            if (mapped != MAP_FAILED)
+                shared = new (mapped) JackProbeShared;
         }
 
-        captured.assign (48000 * 4, 0.0f);
-        jack_set_process_callback (client, Process, this);
-        return jack_activate (client) == 0;
+        close (file);
+    }
+
+    /** Starts the probe's program; true once its client runs. */
+    bool Open()
+    {
+        if (shared == nullptr)
+            return false;
+
+        const auto parent = std::to_string (getpid());
+        const char* args[] = { TORNAVEL_JACK_PROBE, probeName, memoryName.c_str(), parent.c_str(), nullptr };
+
+        if (SpawnQuietly (args, pid) != 0)
+        {
+            pid = 0;
+            return false;
+        }
+
+        const auto settled = [this]
+        {
+            if (shared->state.load() != JackProbeShared::opening)
+                return true;
+
+            if (WaitForExit (pid, 0) < 0)
+                return false;
+
+            pid = 0; // ended before its client ran
+            return true;
+        };
+
+        return WaitUntil (10000, settled) && shared->state.load() == JackProbeShared::running;
     }
 
     ~Probe()
     {
-        if (client != nullptr)
-            jack_client_close (client);
+        if (pid > 0)
+        {
+            shared->quit.store (true);
+
+            if (WaitForExit (pid, 10000) < 0)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
+        }
+
+        if (shared != nullptr)
+            munmap (shared, sizeof (JackProbeShared));
+
+        shm_unlink (memoryName.c_str());
     }
 
-    /** Whether the server has a port of this full name ("client:port"). */
-    bool HasPort (const char* name) const { return jack_port_by_name (client, name) != nullptr; }
-
     /** Plays the sine, or silence. */
-    void SetPlaying (bool on) { playing.store (on); }
+    void SetPlaying (bool on) { shared->playing.store (on); }
 
     /** Samples of the program's first output captured so far (a copy). */
     std::vector<float> Captured() const
     {
-        const size_t n = capturedCount.load();
-        return { captured.begin(), captured.begin() + (long) n };
+        const size_t n = shared->capturedCount.load();
+        return { shared->captured, shared->captured + n };
     }
 
 private:
-    static int Process (jack_nframes_t n, void* arg)
-    {
-        auto& probe = *static_cast<Probe*> (arg);
-        const float level = probe.playing.load() ? amplitude : 0.0f;
-
-        for (int c = 0; c < 2; ++c)
-        {
-            auto* out = static_cast<float*> (jack_port_get_buffer (probe.outs[c], n));
-
-            for (jack_nframes_t i = 0; i < n; ++i)
-                out[i] = (c == 0 ? level : -level) *
-                         (float) std::sin (2.0 * M_PI * frequency * (double) (probe.played + i) / 48000.0);
-        }
-
-        probe.played += n;
-
-        const auto* in = static_cast<const float*> (jack_port_get_buffer (probe.ins[0], n));
-        size_t count = probe.capturedCount.load (std::memory_order_relaxed);
-
-        for (jack_nframes_t i = 0; i < n && count < probe.captured.size(); ++i)
-            probe.captured[count++] = in[i];
-
-        probe.capturedCount.store (count, std::memory_order_release);
-        return 0;
-    }
-
-    jack_client_t* client = nullptr;
-    jack_port_t* outs[2] = {};
-    jack_port_t* ins[2] = {};
-    uint64_t played = 0;
-    std::atomic<bool> playing { true };
-    std::vector<float> captured;
-    std::atomic<size_t> capturedCount { 0 };
+    const std::string memoryName = "/tornavel-probe-" + std::to_string (getpid());
+    JackProbeShared* shared = nullptr;
+    pid_t pid = 0;
 };
 
 /** Starts a program found on PATH (or at a path) with the test's environment and
-    its output thrown away; returns posix_spawnp's error, 0 on success. */
-int SpawnQuietly (const char* const* args, pid_t& pid)
+    its output thrown away, its error output too unless errors is a file to write
+    it to; returns posix_spawnp's error, 0 on success. */
+int SpawnQuietly (const char* const* args, pid_t& pid, int errors)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    if (errors >= 0)
+        posix_spawn_file_actions_adddup2 (&actions, errors, 2);
+    else
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
     const int error = posix_spawnp (&pid, args[0], &actions, nullptr, const_cast<char**> (args), environ);
     posix_spawn_file_actions_destroy (&actions);
     return error;
@@ -320,7 +346,7 @@ void InputsPassThroughTheDevice()
 
         // A patchbay shows the program under its own name, with the framework's port names.
         for (auto* port : { "Tornavel:in_1", "Tornavel:in_2", "Tornavel:out_1", "Tornavel:out_2" })
-            EXPECT_TRUE (probe.HasPort (port)) << port;
+            EXPECT_TRUE (ServerLists (port)) << port;
 
         // Half a second of audio at least, and enough blocks for the rate estimate.
         EXPECT_TRUE (WaitUntil (5000, [&] { return client.blocks.load() >= 120 && probe.Captured().size() >= 24000; }));
@@ -400,7 +426,36 @@ struct JackHost
 
         return WaitBlocks (*host, 40) && looper->PostPunchInOut (0, 1, 0, now(), 0) && WaitBlocks (*host, 75) &&
                looper->PostPunchInOut (0, 1, 0, now(), 0) &&
-               WaitUntil (5000, [looper] { return looper->GetCurrentPart().HasMainLoopFinished(); });
+               WaitUntil (5000,
+                          [this]
+                          {
+                              const auto snapshot = FreshSnapshot();
+                              return snapshot && snapshot->words[TornavelLooper::SnapshotPosition] != 0;
+                          });
+    }
+
+    /** The looper's state as its audio thread published it for the window, from a
+        block that ran after the call, read through the snapshot ring as the window
+        reads it; none when no block ran within 5 s. The position word is set once
+        the main loop has been recorded. */
+    std::optional<TornavelLooper::GuiSnapshot> FreshSnapshot()
+    {
+        auto* looper = host->GetLooper();
+        std::optional<TornavelLooper::GuiSnapshot> latest;
+
+        while (looper->GetNextSnapshot() != nullptr)
+        {
+        }
+
+        WaitUntil (5000,
+                   [&]
+                   {
+                       while (auto* snapshot = looper->GetNextSnapshot())
+                           latest = *snapshot;
+
+                       return latest.has_value();
+                   });
+        return latest;
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -483,7 +538,10 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
     ASSERT_TRUE (WaitBlocks (host, 40));
     size_t periods = 0;
     const size_t atLevel = LoopPeriodsInTheNext600Ms (*probe, periods);
-    EXPECT_FALSE (looper->GetCurrentPart().GetRecordingTable().IsRecording());
+    const auto snapshot = rig.FreshSnapshot();
+    ASSERT_TRUE (snapshot);
+    EXPECT_EQ (snapshot->words[TornavelLooper::SnapshotRecordingInputs], 0u);
+    EXPECT_EQ (snapshot->words[TornavelLooper::SnapshotRecordingChannels], 0u);
 
     // Reopened within two tries of the restart.
     EXPECT_LE (backAfterMs, 2 * DeviceLoss::retryIntervalMs + 1000);
@@ -698,11 +756,20 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
     host.SetView (nullptr);
 }
 
+/** A client of the test's own that asks the server what it holds, or null when
+    the server cannot be reached. Each gets a name of its own: the server may
+    refuse a client that takes the name of one closed an instant before. */
+jack_client_t* OpenWatchClient()
+{
+    static int opened = 0;
+    return jack_client_open (("tornavel-watch-" + std::to_string (++opened)).c_str(), JackNoStartServer, nullptr);
+}
+
 /** Whether the server lists a port of this full name, asked through a client of
     our own. */
 bool ServerLists (const char* port)
 {
-    auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
+    auto* client = OpenWatchClient();
 
     if (client == nullptr)
         return false;
@@ -758,7 +825,47 @@ void AHostGoneWhileItsCheckWaitsOpensNothing (PrivateJackServer& jack)
     EXPECT_FALSE (WaitUntil (2000, [] { return ServerLists ("Tornavel:out_1"); }));
 }
 
-#ifdef TORNAVEL_PROGRAM
+/** Clients that the server holds under this name, or under the names it gives
+    further clients asking for the same one (name-01, name-02, ...), asked
+    through a client of our own; -1 when the server could not be asked. */
+int ClientsNamed (const std::string& name)
+{
+    auto* watch = OpenWatchClient();
+
+    if (watch == nullptr)
+        return -1;
+
+    int count = 0;
+
+    for (int n = 0; n < 100; ++n)
+    {
+        char suffix[8];
+        std::snprintf (suffix, sizeof (suffix), "-%02d", n);
+
+        if (char* uuid = jack_get_uuid_for_client_name (watch, (n == 0 ? name : name + suffix).c_str()))
+        {
+            jack_free (uuid);
+            ++count;
+        }
+    }
+
+    jack_client_close (watch);
+    return count;
+}
+
+/** While no device is open, every check asks the server through a throwaway
+    client of its own: none of them is left on the server. */
+void ChecksLeaveNoClientOnTheServer()
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    AudioDevice device (nullptr);
+
+    for (int check = 0; check < 6; ++check)
+        EXPECT_TRUE (device.ServerAnswers());
+
+    EXPECT_EQ (ClientsNamed ("Tornavel-check"), 0);
+}
+
 /** The exit status once the process ended within timeoutMs (128 + the signal when
     a signal ended it), else -1. */
 int WaitForExit (pid_t pid, int timeoutMs)
@@ -776,11 +883,12 @@ int WaitForExit (pid_t pid, int timeoutMs)
     return -1;
 }
 
+#ifdef TORNAVEL_PROGRAM
 /** Whether the program's device plays into the server's own outputs, asked through
     a client of our own. */
 bool ProgramPlays()
 {
-    auto* client = jack_client_open ("tornavel-watch", JackNoStartServer, nullptr);
+    auto* client = OpenWatchClient();
 
     if (client == nullptr)
         return false;
@@ -791,9 +899,6 @@ bool ProgramPlays()
     return plays;
 }
 
-/** The program itself, with its device open, is told to quit (Ctrl+C, which takes
-    the path of the quit command) while the server does not answer: it ends within
-    a few seconds, with its settings written. */
 /** A home folder of the test's own for the programs it starts, removed at the end. */
 struct ScopedHome
 {
@@ -810,39 +915,47 @@ struct ScopedHome
         folder.deleteRecursively();
     }
 
+    /** Writes the program's settings file with this device state; false when it
+        could not be written. */
+    bool WriteSettings (const juce::XmlElement& deviceState) const
+    {
+        juce::XmlElement settings ("PROPERTIES");
+        auto* value = settings.createNewChildElement ("VALUE");
+        value->setAttribute ("name", AudioDevice::GetDeviceStateKey());
+        value->addChildElement (new juce::XmlElement (deviceState));
+        return settingsFile.getParentDirectory().createDirectory() && settings.writeTo (settingsFile);
+    }
+
     const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tornavel-jack-quit", {}, false);
+                                  .getNonexistentChildFile ("tornavel-jack-home", {}, false);
+    const juce::File settingsFile =
+        folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
 };
 
+/** The program, ended outright, whatever happens, once the test is done with it. */
+struct Program
+{
+    ~Program()
+    {
+        if (pid > 0 && WaitForExit (pid, 0) < 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    pid_t pid = 0;
+};
+
+/** The program itself, with its device open, is told to quit (Ctrl+C, which takes
+    the path of the quit command) while the server does not answer: it ends within
+    a few seconds, with its settings written. */
 void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 {
     const ScopedHome home;
-    const auto settingsFile =
-        home.folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-    juce::XmlElement settings ("PROPERTIES");
-    auto* value = settings.createNewChildElement ("VALUE");
-    value->setAttribute ("name", AudioDevice::GetDeviceStateKey());
-    value->addChildElement (new juce::XmlElement (ServerDeviceState()));
-    ASSERT_TRUE (settings.writeTo (settingsFile));
-
-    // Ended outright, whatever happens, once the test is done with it.
-    struct Program
-    {
-        ~Program()
-        {
-            if (pid > 0 && WaitForExit (pid, 0) < 0)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, nullptr, 0);
-            }
-        }
-
-        pid_t pid = 0;
-    } program;
-
+    ASSERT_TRUE (home.WriteSettings (ServerDeviceState()));
+    Program program;
     const char* args[] = { TORNAVEL_PROGRAM, nullptr };
     ASSERT_EQ (SpawnQuietly (args, program.pid), 0);
     ASSERT_TRUE (WaitUntil (30000, [] { return ProgramPlays(); }));
@@ -867,7 +980,7 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
     EXPECT_TRUE (status == 0 || status == 128 + SIGINT) << "ended with status " << status;
 
     // Written at the quit: the window's state, next to the device state.
-    const auto written = juce::parseXML (settingsFile);
+    const auto written = juce::parseXML (home.settingsFile);
     ASSERT_NE (written, nullptr);
     juce::StringArray names;
 
@@ -876,6 +989,59 @@ void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 
     EXPECT_TRUE (names.contains (AudioDevice::GetDeviceStateKey())) << names.joinIntoString (" ");
     EXPECT_TRUE (names.contains ("mainWindowState")) << names.joinIntoString (" ");
+}
+
+/** Whether a line of the program's error output is the JACK library's: the
+    program's own lines and those of other libraries (ALSA's, where there is no
+    sound card) name neither JACK nor a server. */
+bool FromTheJackLibrary (const juce::String& line)
+{
+    return line.containsIgnoreCase ("jack") || line.containsIgnoreCase ("server");
+}
+
+/** The program started while no server runs, with the server's device saved in
+    its settings, tries the device at its start and again every few seconds: none
+    of the JACK library's lines about the missing server reaches the terminal. */
+void TheLibraryStaysOffTheTerminalWithoutAServer (PrivateJackServer& jack)
+{
+    jack.Stop();
+    const ScopedHome home;
+    ASSERT_TRUE (home.WriteSettings (ServerDeviceState()));
+
+    int errors[2];
+    ASSERT_EQ (pipe2 (errors, O_CLOEXEC), 0);
+    fcntl (errors[0], F_SETFL, O_NONBLOCK);
+    Program program;
+    const char* args[] = { TORNAVEL_PROGRAM, nullptr };
+    const int spawned = SpawnQuietly (args, program.pid, errors[1]);
+    close (errors[1]);
+    ASSERT_EQ (spawned, 0);
+
+    // The start (a few seconds for a sanitizer build) and two more tries of the device.
+    std::string output;
+    const auto until = NowMs() + 2 * DeviceLoss::retryIntervalMs + 3000;
+
+    while (NowMs() < until)
+    {
+        char buffer[4096];
+        const auto got = read (errors[0], buffer, sizeof (buffer));
+
+        if (got > 0)
+            output.append (buffer, (size_t) got);
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    close (errors[0]);
+    EXPECT_EQ (WaitForExit (program.pid, 0), -1) << "the program ended";
+    juce::StringArray lines;
+    lines.addLines (juce::String (output));
+
+    for (const auto& line : lines)
+        EXPECT_FALSE (FromTheJackLibrary (line)) << line;
+
+    jack.Start();
+    ASSERT_TRUE (jack.IsRunning()) << jack.Why();
 }
 #endif
 
@@ -921,10 +1087,20 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
         AHostGoneWhileItsCheckWaitsOpensNothing (jack);
     }
 
+    {
+        SCOPED_TRACE ("checks leave no client on the server");
+        ChecksLeaveNoClientOnTheServer();
+    }
+
 #ifdef TORNAVEL_PROGRAM
     {
         SCOPED_TRACE ("the program quits while the server does not answer");
         TheProgramQuitsWhileTheServerDoesNotAnswer (jack);
+    }
+
+    {
+        SCOPED_TRACE ("the JACK library stays off the terminal without a server");
+        TheLibraryStaysOffTheTerminalWithoutAServer (jack);
     }
 #endif
 }
