@@ -17,6 +17,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -214,8 +215,14 @@ public:
         answers none of them until it goes on. */
     void Pause()
     {
-        if (pid > 0)
-            kill (pid, SIGSTOP);
+        if (pid <= 0 || kill (pid, SIGSTOP) != 0)
+            return;
+
+        // The signal only asks: the server may run a few more cycles before it stops.
+        int status = 0;
+        while (waitpid (pid, &status, WUNTRACED) < 0 && errno == EINTR)
+        {
+        }
     }
 
     void Resume()
@@ -381,6 +388,23 @@ bool TickUntil (MainAudio& host, int timeoutMs, const std::function<bool()>& don
     }
 
     return false;
+}
+
+/** The device's blocks have stopped, as they do an instant after its server is
+    paused: a cycle that the server began just before it stopped still reaches the
+    device. Stopped means none for five polls on end, about ten block periods. */
+bool BlocksStop (const AudioDevice& device)
+{
+    auto last = device.GetBlockCount();
+    int quietPolls = 0;
+    return WaitUntil (3000,
+                      [&]
+                      {
+                          const auto now = device.GetBlockCount();
+                          quietPolls = now == last ? quietPolls + 1 : 0;
+                          last = now;
+                          return quietPolls >= 5;
+                      });
 }
 
 /** The host's device, which must run, has run count more blocks (256 samples each). */
@@ -729,6 +753,7 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         StartThreadWatch watch (host.GetAudioDevice().GetDeviceManager());
         ResumeAtTheLatest guard (jack, 12000);
         jack.Pause();
+        ASSERT_TRUE (BlocksStop (host.GetAudioDevice()));
 
         const auto from = NowMs();
         c.waits();
@@ -794,6 +819,7 @@ void TheDeviceThatRanIsSavedWhileACheckWaits (PrivateJackServer& jack)
     {
         ResumeAtTheLatest guard (jack, 12000);
         jack.Pause();
+        ASSERT_TRUE (BlocksStop (device));
         EXPECT_FALSE (device.ServerAnswers());
         EXPECT_TRUE (device.IsBusy());
 
