@@ -9,9 +9,9 @@
     old file or the new one, never a cut one.
 
     The new file takes the mode, the access control list and, where the process may
-    give it, the owner of the file it replaces. A file that did not exist is made readable and writable by the
-    user only, and folders missing on its path are made for the user only (each
-    flushed into the folder that holds it).
+    give it, the owner of the file it replaces. A file that did not exist is made
+    readable and writable by the user only, and folders missing on its path are made
+    for the user only (each flushed into the folder that holds it).
 
     A replacement cut off by a kill leaves its new file behind, under the file's name
     with ".saving-" and six letters or digits added; every replacement, and

@@ -50,9 +50,10 @@ struct EngineSettings;
     open. The status and message lines both say that the server does not answer
     while it holds up the device that runs or is to open: its check waits, or a
     server device's blocks stay away for a few block periods (ServerAnswerWatch,
-    which the options' selector follows as well, so that the two agree). A check that waits on another
-    server (a JACK check while an ALSA device plays) changes nothing they say, and
-    the running device's stops and stalls are handled on every tick meanwhile.
+    which the options' selector follows as well, so that the two agree). A check
+    that waits on another server (a JACK check while an ALSA device plays) changes
+    nothing they say, and the running device's stops and stalls are handled on
+    every tick meanwhile.
     Once a late check returns, the tick follows up: a device left open that plays
     again ends the loss, otherwise the tries go on at once.
 

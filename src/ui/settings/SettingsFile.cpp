@@ -228,13 +228,9 @@ void SettingsFile::TellLeftOut (const std::vector<LeftOut>& leftOut)
 
 juce::String SettingsFile::Write (const juce::String& text)
 {
-    // By the reader's own rule: what it would refuse stays unwritten.
+    // The text reads back by the reader's own rule (ComposeReadable).
     const auto* raw = text.toRawUTF8();
     const auto size = text.getNumBytesAsUTF8();
-
-    if (const auto problem = ProblemWith (SafeXml::ReadText (raw, size), xmlKeys); problem.isNotEmpty())
-        return unreadableSaveText.ToString() + problem;
-
     const auto resolved = LinkResolver::Resolve (name);
     const auto outcome = resolved.error != 0 ? FileReplacer::Outcome { resolved.error }
                                              : FileReplacer::Replace (resolved.file, raw, size);
