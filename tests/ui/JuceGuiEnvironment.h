@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
+
 namespace Work::GuiTest
 {
 /** Starts the framework's GUI side (message manager, desktop) once for the whole
@@ -15,11 +17,27 @@ public:
     void SetUp() override
     {
         CreateWindowManagerAtoms();
+        IgnoreXErrors();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
     void TearDown() override { initialiser.reset(); }
 
 private:
+    /** The framework passes over X errors in a program of its own, as the window that
+        an event named may be gone by the time it is asked about, but leaves a test
+        program to Xlib's default, which ends the process. The test programs share one
+        display, so the focus often names another program's window that has just
+        closed: errors are passed over here too. */
+    static void IgnoreXErrors()
+    {
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+        if (auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL))
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 
