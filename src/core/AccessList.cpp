@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace Work::AccessList
 {
@@ -36,7 +37,16 @@ std::string ReadWith (Get&& get)
 
 std::string Read (int handle)
 {
-    return ReadWith ([handle] (void* buffer, size_t size) { return ::fgetxattr (handle, attribute, buffer, size); });
+    auto list =
+        ReadWith ([handle] (void* buffer, size_t size) { return ::fgetxattr (handle, attribute, buffer, size); });
+
+    // A handle opened as a path only (O_PATH) is read through its name in /proc,
+    // which names the very file it holds.
+    if (list.empty() && errno == EBADF)
+        list = ReadWith ([name = "/proc/self/fd/" + std::to_string (handle)] (void* buffer, size_t size)
+                         { return ::getxattr (name.c_str(), attribute, buffer, size); });
+
+    return list;
 }
 
 std::string Read (const std::string& path)

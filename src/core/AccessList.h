@@ -11,8 +11,8 @@ namespace Work::AccessList
 {
 constexpr const char* attribute = "system.posix_acl_access";
 
-/** The list of an open file or folder; empty when it has none, or when its file
-    system has none. */
+/** The list of an open file or folder, also one opened as a path only (O_PATH);
+    empty when it has none, or when its file system has none. */
 std::string Read (int handle);
 
 /** The same for a file named by its path, which is not followed when it is a link. */

@@ -1,9 +1,9 @@
 // Starts the program itself, as a user would, with a settings folder of its own:
 // without a display, and a second time while it runs.
 
+#include "app/application/TornavelApplication.h"
 #include "ui/JuceGuiEnvironment.h"
 #include "ui/window/MainAppWindow.h"
-#include "app/application/TornavelApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -34,8 +36,11 @@ class ProgramRun
 {
 public:
     /** Starts the program with the test's environment changed by changes; a
-        variable mapped to nullptr is removed. */
-    ProgramRun (const juce::File& errorFile, const std::map<std::string, const char*>& changes) : errors (errorFile)
+        variable mapped to nullptr is removed. Given a user, a test run by root starts
+        it as that user (and that user's group alone). */
+    ProgramRun (const juce::File& errorFile, const std::map<std::string, const char*>& changes,
+                std::optional<uid_t> user = std::nullopt) :
+        errors (errorFile)
     {
         std::map<std::string, std::string> variables;
 
@@ -65,6 +70,12 @@ public:
             envp.push_back (text.data());
         envp.push_back (nullptr);
 
+        if (user.has_value() && ::geteuid() == 0)
+        {
+            StartAs (*user, envp.data());
+            return;
+        }
+
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -85,6 +96,33 @@ public:
             kill (pid, SIGTERM);
             waitpid (pid, nullptr, 0);
         }
+    }
+
+    /** Forks and drops root's privileges before the program starts: no file
+        permission is waived for it then. */
+    void StartAs (uid_t user, char** envp)
+    {
+        const int output = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int errorHandle =
+            ::open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        pid = ::fork();
+
+        if (pid == 0)
+        {
+            const gid_t group = (gid_t) user;
+            char* argv[] = { const_cast<char*> (TORNAVEL_PROGRAM), nullptr };
+
+            if (::dup2 (output, 1) < 0 || ::dup2 (errorHandle, 2) < 0 || ::setgroups (1, &group) != 0 ||
+                ::setgid (group) != 0 || ::setuid (user) != 0)
+                ::_exit (127);
+
+            ::execve (TORNAVEL_PROGRAM, argv, envp);
+            ::_exit (127);
+        }
+
+        ::close (output);
+        ::close (errorHandle);
+        pid = std::max<pid_t> (pid, 0);
     }
 
     bool Started() const { return pid > 0; }
@@ -394,6 +432,55 @@ TEST_F (ProgramStartTest, ASecondStartOfTheSameUserSaysSoAndEndsWhileAnotherUser
     EXPECT_FALSE (otherUser.ErrorLines().contains (GetAlreadyRunningText (true)));
     EXPECT_TRUE (first.IsRunning());
 }
+TEST_F (ProgramStartTest, AFolderItsUserMayWriteButNotListNeverLetsTwoCopiesRun)
+{
+    // As a user whom permissions bind: root starts the program as an unprivileged
+    // user, who owns the settings folder and may reach it.
+    constexpr uid_t unprivilegedUser = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    const auto settings = SettingsFolder ("user");
+    ASSERT_TRUE (settings.createDirectory().wasOk());
+    auto environment = User ("user");
+
+    if (asRoot)
+    {
+        for (auto f = settings; f != folder; f = f.getParentDirectory())
+            ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser), 0);
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0711), 0);
+
+        // The display's key, readable by that user.
+        if (const char* key = std::getenv ("XAUTHORITY"); key != nullptr && *key != 0)
+        {
+            const auto copy = folder.getChildFile ("xauthority");
+            ASSERT_TRUE (juce::File (key).copyFileTo (copy));
+            ASSERT_EQ (::chown (copy.getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser), 0);
+            texts.push_back (copy.getFullPathName().toStdString());
+            environment["XAUTHORITY"] = texts.back().c_str();
+        }
+    }
+
+    // Write and search only: the folder cannot be listed.
+    ASSERT_EQ (::chmod (settings.getFullPathName().toRawUTF8(), 0300), 0);
+    const auto user = asRoot ? std::optional<uid_t> (unprivilegedUser) : std::nullopt;
+    ProgramRun first (folder.getChildFile ("first.txt"), environment, user);
+    ProgramRun second (folder.getChildFile ("second.txt"), environment, user);
+    ASSERT_TRUE (first.Started());
+    ASSERT_TRUE (second.Started());
+
+    // Neither runs: each says why in one line, and nothing is made in the folder.
+    for (auto* run : { &first, &second })
+    {
+        EXPECT_EQ (run->WaitForExit (10000), 1);
+        ASSERT_EQ (run->ErrorLines().size(), 1) << run->ErrorLines().joinIntoString ("\n");
+        EXPECT_TRUE (run->ErrorLines()[0].contains (settings.getFullPathName())) << run->ErrorLines()[0];
+        EXPECT_TRUE (run->ErrorLines()[0].contains ("not listed")) << run->ErrorLines()[0];
+        EXPECT_TRUE (run->ErrorLines()[0].contains ("chmod 700")) << run->ErrorLines()[0];
+    }
+
+    ASSERT_EQ (::chmod (settings.getFullPathName().toRawUTF8(), 0700), 0);
+    EXPECT_EQ (settings.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
 TEST_F (ProgramStartTest, AStartWhileTheRunningCopyEndsRunsInItsPlace)
 {
     ProgramRun first (folder.getChildFile ("first.txt"), User ("user"));

@@ -1,17 +1,25 @@
 // The single-copy lock and the wake FIFO against what may stand in the settings
 // folder: links, plain files, folders that others own or can write.
 
-#include "ui/JuceGuiEnvironment.h"
 #include "app/process/SingleInstance.h"
+#include "support/ScopedNoReadOverride.h"
+#include "ui/JuceGuiEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
+#include <string>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Work
@@ -285,6 +293,150 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
         EXPECT_EQ (TypeOf (wake), 0);
         EXPECT_EQ (SingleInstance::Instance, nullptr);
     }
+}
+
+/** Runs body in a child process with a mount namespace of its own, as root there (a
+    user namespace makes a user who is not root root of it): mounts made there go with
+    the child. What body returns comes back, or why it could not run. */
+std::string InMountNamespace (const std::function<std::string()>& body)
+{
+    int pipe[2];
+
+    if (::pipe (pipe) != 0)
+        return "no pipe to a child process";
+
+    const auto uid = ::geteuid();
+    const auto gid = ::getegid();
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        ::close (pipe[0]);
+        const auto write = [] (const char* path, const std::string& text)
+        {
+            const int handle = ::open (path, O_WRONLY | O_CLOEXEC);
+            const bool written = handle >= 0 && ::write (handle, text.data(), text.size()) == (ssize_t) text.size();
+            if (handle >= 0)
+                ::close (handle);
+            return written;
+        };
+        std::string told;
+
+        if (uid != 0 && (::unshare (CLONE_NEWUSER) != 0 || !write ("/proc/self/setgroups", "deny") ||
+                         !write ("/proc/self/uid_map", "0 " + std::to_string (uid) + " 1") ||
+                         !write ("/proc/self/gid_map", "0 " + std::to_string (gid) + " 1")))
+            told = std::string ("the test needs a user namespace: ") + std::strerror (errno);
+        else if (::unshare (CLONE_NEWNS) != 0 || ::mount ("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            told = std::string ("the test needs a mount namespace: ") + std::strerror (errno);
+        else
+            told = body();
+
+        for (size_t at = 0; at < told.size();)
+        {
+            const auto written = ::write (pipe[1], told.data() + at, told.size() - at);
+            at += written > 0 ? (size_t) written : told.size();
+        }
+
+        ::_exit (0);
+    }
+
+    ::close (pipe[1]);
+    std::string told;
+    char buffer[4096];
+
+    for (ssize_t read; (read = ::read (pipe[0], buffer, sizeof (buffer))) != 0;)
+        if (read > 0)
+            told.append (buffer, (size_t) read);
+
+    ::close (pipe[0]);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0 ? told : told + " (the child process did not end well)";
+}
+
+TEST_F (SingleInstanceTest, AFolderWhereNoLockCanBeTakenIsRefusedWithTheSystemsReasonAndNothingIsMade)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool lockThere;          ///< the user's lock file, from an earlier run
+        const char* refusalSays; ///< null when the lock is taken
+    };
+
+    const auto denied = juce::String (std::strerror (EACCES));
+    const Case cases[] = {
+        // What a cut-off save would leave could never be found there.
+        { "write and search, not read", 0300, false, "not listed" },
+        { "write and search, not read, the lock there", 0300, true, "not listed" },
+        { "read and search, not write", 0500, false, denied.toRawUTF8() },
+        // Write to the folder is needed only to make the lock.
+        { "read and search, not write, the lock there", 0500, true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        base.deleteRecursively();
+        ASSERT_TRUE (base.createDirectory().wasOk());
+        MakeFolder (0700);
+
+        if (c.lockThere)
+        {
+            ASSERT_TRUE (lock.replaceWithText (""));
+            ASSERT_EQ (::chmod (lock.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        {
+            // Also for root: the permissions are what they say.
+            const Testing::ScopedNoReadOverride noOverride;
+            SingleInstance instance (folder);
+            SingleInstance second (folder);
+            EXPECT_EQ (instance.IsFirst(), c.refusalSays == nullptr);
+            EXPECT_FALSE (second.IsFirst());
+
+            if (c.refusalSays != nullptr)
+            {
+                EXPECT_TRUE (instance.GetRefusal().contains (folder.getFullPathName())) << instance.GetRefusal();
+                EXPECT_TRUE (instance.GetRefusal().contains (c.refusalSays)) << instance.GetRefusal();
+                EXPECT_EQ (second.GetRefusal(), instance.GetRefusal());
+            }
+        }
+
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0700), 0);
+        EXPECT_EQ (TypeOf (lock), c.lockThere ? S_IFREG : 0);
+        EXPECT_EQ (TypeOf (wake), 0);
+    }
+}
+
+TEST_F (SingleInstanceTest, OnAReadOnlyFileSystemTheStartSaysSo)
+{
+    ASSERT_TRUE (base.createDirectory().wasOk());
+    const auto told = InMountNamespace (
+        [this]() -> std::string
+        {
+            const auto at = base.getFullPathName().toRawUTF8();
+
+            if (::mount ("tmpfs", at, "tmpfs", 0, "size=1m,mode=0700") != 0)
+                return std::string ("the test needs to mount a tmpfs: ") + std::strerror (errno);
+
+            // A folder and lock of an earlier run, then the file system made read-only.
+            if (!folder.createDirectory().wasOk() || !lock.replaceWithText (""))
+                return "the folder could not be made";
+
+            if (::mount ("tmpfs", at, "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return std::string ("the test needs to remount the tmpfs read-only: ") + std::strerror (errno);
+
+            const SingleInstance instance (folder);
+            return (instance.IsFirst() ? "first: " : "refused: ") + instance.GetRefusal().toStdString();
+        });
+
+    EXPECT_EQ (told.rfind ("refused: ", 0), 0u) << told;
+    EXPECT_NE (told.find (std::strerror (EROFS)), std::string::npos) << told;
+    EXPECT_NE (told.find (lock.getFullPathName().toStdString()), std::string::npos) << told;
+    EXPECT_EQ (told.find ("not a plain file"), std::string::npos) << told;
 }
 
 TEST_F (SingleInstanceTest, ALaterStartWritesOnlyIntoTheRunningCopysFifoAndWaitsForItsAnswer)

@@ -1,16 +1,16 @@
-#include "ui/JuceGuiEnvironment.h"
+#include "app/MinimisingWindowManager.h"
+#include "app/application/TornavelApplication.h"
+#include "app/process/SingleInstance.h"
+#include "core/FileReplacer.h"
+#include "core/SafeXml.h"
+#include "midi/MidiGuiManager.h"
+#include "midi/MidiTexts.h"
 #include "support/ScopedNoReadOverride.h"
 #include "support/ScriptedDialogs.h"
-#include "midi/MidiGuiManager.h"
-#include "ui/window/MainAppWindow.h"
+#include "ui/JuceGuiEnvironment.h"
 #include "ui/settings/MainSettings.h"
-#include "app/process/SingleInstance.h"
-#include "app/application/TornavelApplication.h"
 #include "ui/settings/SettingsNotices.h"
-#include "core/FileReplacer.h"
-#include "midi/MidiTexts.h"
-#include "core/SafeXml.h"
-#include "app/MinimisingWindowManager.h"
+#include "ui/window/MainAppWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,8 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
         EXPECT_EQ (MainAppWindow::Instance, nullptr);
     }
 
-    auto files = juce::File (MainSettings::GetDefaultSettingsFolderName()).findChildFiles (juce::File::findFiles, false);
+    auto files =
+        juce::File (MainSettings::GetDefaultSettingsFolderName()).findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (files.size(), 1);
     auto xml = juce::XmlDocument::parse (files[0]);
     ASSERT_NE (xml, nullptr);
@@ -231,6 +232,23 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowBackToTheFrontAndIsTold
     folder.deleteRecursively();
 }
 
+/** Folders cannot be flushed while it lives: every rename stays unconfirmed. */
+struct FailingFolderFlushes
+{
+    FailingFolderFlushes() { FileReplacer::flushToDisk = &Flush; }
+    ~FailingFolderFlushes() { FileReplacer::flushToDisk = previous; }
+
+    static int Flush (int handle)
+    {
+        struct stat info;
+        if (::fstat (handle, &info) == 0 && S_ISDIR (info.st_mode))
+            return errno = EIO, -1;
+        return ::fsync (handle);
+    }
+
+    int (*const previous) (int) = FileReplacer::flushToDisk;
+};
+
 /** The running program with a settings folder of its own, its messages scripted. */
 class SavingApplicationTest : public ::testing::Test
 {
@@ -299,22 +317,7 @@ TEST_F (SavingApplicationTest, ASaveWhoseFolderFlushFailsIsToldAsSavedAndTheQuit
     const auto changesLost = GetSaveFailedMessage (*userSettings, true);
     dialogs.messages.clear();
 
-    // Folders cannot be flushed: every rename stays unconfirmed.
-    struct FailingFolderFlushes
-    {
-        FailingFolderFlushes() { FileReplacer::flushToDisk = &Flush; }
-        ~FailingFolderFlushes() { FileReplacer::flushToDisk = previous; }
-
-        static int Flush (int handle)
-        {
-            struct stat info;
-            if (::fstat (handle, &info) == 0 && S_ISDIR (info.st_mode))
-                return errno = EIO, -1;
-            return ::fsync (handle);
-        }
-
-        int (*const previous) (int) = FileReplacer::flushToDisk;
-    } failing;
+    const FailingFolderFlushes failing;
 
     const auto told = [&] (int message, bool atQuit)
     {
@@ -354,6 +357,42 @@ TEST_F (SavingApplicationTest, ASaveWhoseFolderFlushFailsIsToldAsSavedAndTheQuit
     EXPECT_EQ (application.getApplicationReturnValue(), 0);
     EXPECT_EQ (dialogs.messages.size(), 2);
     EXPECT_EQ (MainSettings (file.getParentDirectory()).GetUserSettings()->getIntValue ("take"), 3);
+    folder.deleteRecursively();
+}
+
+TEST (TornavelApplicationTest, AnUnconfirmedFlushAtAFirstStartIsNotCountedAsToldSoTheNextOneIs)
+{
+    const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
+    ScopedConfigHome home (folder);
+    Testing::ScriptedDialogs dialogs;
+    // The folder as the lock made it at the start, before the settings.
+    ASSERT_TRUE (folder.getChildFile ("Tornavel").createDirectory().wasOk());
+    const FailingFolderFlushes failing;
+
+    {
+        // The write check of the first start saves the new file before any alert exists.
+        TornavelApplication application;
+        application.initialise ({});
+        ASSERT_NE (application.GetMainWindow(), nullptr);
+        auto* userSettings = MainSettings::Instance->GetUserSettings();
+        EXPECT_TRUE (userSettings->IsSaveUnconfirmed());
+        GuiTest::DispatchMessages();
+        const auto before = dialogs.messages.size();
+
+        userSettings->setValue ("take", 1);
+        EXPECT_TRUE (userSettings->SaveIfNeeded());
+        EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return dialogs.messages.size() > before; }));
+        ASSERT_EQ (dialogs.messages.size(), before + 1);
+        EXPECT_TRUE (dialogs.messages[before].contains ("were saved")) << dialogs.messages[before];
+
+        // And once only.
+        userSettings->setValue ("take", 2);
+        EXPECT_TRUE (userSettings->SaveIfNeeded());
+        GuiTest::DispatchMessages();
+        EXPECT_EQ (dialogs.messages.size(), before + 1);
+        application.shutdown();
+    }
+
     folder.deleteRecursively();
 }
 
@@ -451,7 +490,11 @@ TEST (TornavelApplicationTest, AnImportedFileWhoseNameCannotBeStoredNeverStopsAS
         EXPECT_TRUE (dialogs.messages[0].startsWith (GetValuesLeftOutTitle()));
         EXPECT_TRUE (
             dialogs.messages[0].contains (GetSettingName (settings, MidiCommands::Texts::LastFileKey()) + ": "));
-        EXPECT_TRUE (dialogs.messages[0].contains (SafeXml::Describe (SafeXml::Problem::notXml)));
+        // Words the user can act on: rename the file and import it again.
+        EXPECT_FALSE (dialogs.messages[0].contains (SafeXml::Describe (SafeXml::Problem::notXml)));
+        EXPECT_TRUE (dialogs.messages[0].contains ("name holds characters")) << dialogs.messages[0];
+        EXPECT_TRUE (dialogs.messages[0].contains ("rename it and import it again")) << dialogs.messages[0];
+        EXPECT_TRUE (dialogs.messages[0].contains ("itself worked")) << dialogs.messages[0];
 
         // Later saves say nothing more.
         settings.GetBoolItem (MainSettings::showResetMixButton)->GetValue() = "Shown";

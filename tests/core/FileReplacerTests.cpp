@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,6 +279,56 @@ TEST_F (FileReplacerTest, AReplacementThatFailsLeavesTheOldFileAndNothingElse)
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
+/** The handles this process holds open. */
+int CountOpenHandles()
+{
+    int count = 0;
+
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+        count += entry.path().filename() != "." ? 1 : 0;
+
+    return count;
+}
+
+TEST_F (FileReplacerTest, ManyReplacementsLeaveNoHandleOpenAndNoHandleReachesAChildProgram)
+{
+    const auto file = folder.getChildFile ("Tornavel/settings.xml");
+    ASSERT_EQ (Replace (file, "first"), 0);
+
+    // Every handle a replacement flushes (the new file and its folder) is closed when
+    // the process starts another program.
+    std::vector<std::string> inherited;
+    int flushes = 0;
+    const FlushWatch watch (
+        [&] (const FlushWatch::Flush& flush)
+        {
+            ++flushes;
+            for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+            {
+                const int handle = std::atoi (entry.path().filename().c_str());
+                const auto flags = ::fcntl (handle, F_GETFD);
+                char path[PATH_MAX] = {};
+                const auto length = ::readlink (entry.path().c_str(), path, sizeof (path) - 1);
+                const std::string name (path, (size_t) std::max<ssize_t> (length, 0));
+
+                if (flags >= 0 && (flags & FD_CLOEXEC) == 0 &&
+                    name.rfind (folder.getFullPathName().toStdString(), 0) == 0)
+                    inherited.push_back (name + (flush.folder ? " (at a folder flush)" : " (at the file's flush)"));
+            }
+            return false;
+        });
+
+    const int before = CountOpenHandles();
+
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ (Replace (file, "take " + std::to_string (i)), 0);
+
+    EXPECT_EQ (CountOpenHandles(), before);
+    EXPECT_EQ (flushes, 600);
+    EXPECT_EQ (inherited, std::vector<std::string>());
+    EXPECT_EQ (file.loadFileAsString(), "take 299");
+}
+
 TEST_F (FileReplacerTest, WhatCutOffReplacementsLeftIsRemovedAndNothingElse)
 {
     const auto file = folder.getChildFile ("settings.xml");

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -28,6 +29,14 @@ constexpr auto writableByUser = ScrambleText<48> (" can be written by the user "
 constexpr auto writableEnd = ScrambleText<64> (". Make it yours alone (chmod 700) and start again.");
 constexpr auto lockRefusalStart = ScrambleText<32> ("Tornavel does not start: ");
 constexpr auto lockRefusalEnd = ScrambleText<64> (" is not a plain file of this user. Remove it and start again.");
+constexpr auto cannotOpen = ScrambleText<32> (" cannot be opened: ");
+constexpr auto cannotList = ScrambleText<192> (
+    " can be written but not listed by you: what a save cut off by a kill leaves in it could never be found and "
+    "removed. Make it yours to read too (chmod 700) and start again.");
+constexpr auto cannotLock = ScrambleText<48> ("Tornavel does not start: it cannot lock ");
+constexpr auto cannotLockEnd = ScrambleText<128> (
+    ". The lock keeps a second copy from running with the same settings: start again once the folder can be "
+    "written.");
 constexpr int answerPollMs = 10;
 
 /** The open file is of the given type (S_IFREG, S_IFIFO) and belongs to owner. */
@@ -57,10 +66,22 @@ juce::String DescribeWriters (const juce::String& path, const FolderAccess& acce
     return {};
 }
 
-bool EntryExists (int folderHandle, const char* name)
+/** Whether the user may list the folder (read it), as the system decides. */
+bool CanList (int folderHandle)
 {
-    struct stat info;
-    return ::fstatat (folderHandle, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const int handle = ::openat (folderHandle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (handle >= 0)
+        ::close (handle);
+
+    return handle >= 0;
+}
+
+/** Why the lock cannot be taken, in the system's words (a read-only file system, a
+    folder the user may not write...). */
+juce::String CannotLock (const juce::String& lockPath, int error)
+{
+    return cannotLock.ToString() + lockPath + ": " + juce::String (std::strerror (error)) + cannotLockEnd.ToString();
 }
 } // namespace
 
@@ -112,61 +133,73 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::OpenFolder (const Accounts& accounts)
 {
+    // The folder is opened as a path only: the lock needs no more of it than a save
+    // does (search, and write to make the lock). Reading it is asked apart, below.
     const auto& path = folderPath;
     FileReplacer::MakeFolders (path);
-    folderHandle = ::open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folderHandle = ::open (path.toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
     struct stat info;
-    const bool known = folderHandle >= 0 ? ::fstat (folderHandle, &info) == 0
-                                         : ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
 
-    if (known && info.st_uid != owner)
+    if (folderHandle < 0 || ::fstat (folderHandle, &info) != 0)
+        refusal = refusalStart.ToString() + path + cannotOpen.ToString() + juce::String (std::strerror (errno)) + ".";
+    else if (info.st_uid != owner)
         refusal = refusalStart.ToString() + path + ownedByAnother.ToString();
-    else if (known)
+    else
         refusal = DescribeWriters (
-            path, FolderAccess::Judge (info, owner, accounts,
-                                       folderHandle >= 0 ? FolderAccess::ReadAccessList (folderHandle) : ""));
+            path, FolderAccess::Judge (info, owner, accounts, FolderAccess::ReadAccessList (folderHandle)));
 
-    if (refusal.isNotEmpty())
-        first = false;
+    // A save cut off by a kill leaves a file under a name no one can guess; only a
+    // folder that can be listed lets the next start find it.
+    if (refusal.isEmpty() && !CanList (folderHandle))
+        refusal = refusalStart.ToString() + path + cannotList.ToString();
 
-    if (folderHandle >= 0 && !first)
-    {
+    if (refusal.isEmpty())
+        return true;
+
+    first = false;
+
+    if (folderHandle >= 0)
         ::close (folderHandle);
-        folderHandle = -1;
-    }
 
-    return folderHandle >= 0;
+    folderHandle = -1;
+    return false;
 }
 
 bool SingleInstance::TakeLock()
 {
     const auto name = lockFileName.ToString();
+    const auto lockPath = folderPath + "/" + name;
     lockHandle = ::openat (folderHandle, name.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int openError = errno;
 
     // Something that is not the user's plain file stands where the lock goes (a link,
-    // a folder, a FIFO). Where nothing stands and nothing can be made (a read-only
-    // folder), the lock counts as free.
-    if ((lockHandle < 0 && EntryExists (folderHandle, name.toRawUTF8())) ||
+    // a folder, a FIFO).
+    struct stat info;
+    const bool standsThere = ::fstatat (folderHandle, name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+
+    if ((lockHandle < 0 && standsThere && !(S_ISREG (info.st_mode) && info.st_uid == owner)) ||
         (lockHandle >= 0 && !IsOwned (lockHandle, S_IFREG, owner)))
+        refusal = lockRefusalStart.ToString() + lockPath + lockRefusalEnd.ToString();
+    else if (lockHandle < 0)
+        refusal = CannotLock (lockPath, openError);
+    else if (LockOpenFile())
+        return true;
+    else if (errno == EACCES || errno == EAGAIN)
+        first = false; // another copy holds it
+    else
+        refusal = CannotLock (lockPath, errno);
+
+    if (refusal.isNotEmpty())
     {
-        refusal = lockRefusalStart.ToString() + folderPath + "/" + name + lockRefusalEnd.ToString();
         first = false;
 
         if (lockHandle >= 0)
             ::close (lockHandle);
 
         lockHandle = -1;
-        return false;
     }
 
-    if (lockHandle < 0)
-        return false;
-
-    if (LockOpenFile())
-        return true;
-
-    first = !(errno == EACCES || errno == EAGAIN);
     return false;
 }
 

@@ -26,10 +26,15 @@ namespace Work
     is checked to be what it should be (a plain file for the lock, a FIFO for the
     wake) and to belong to the user. A folder of another user, or one that other
     users can write, by its mode or its access control list (a private group of the
-    user's own aside), is refused before
-    anything is made in it: it also holds the settings, which are not safe there
-    either. A missing folder is made user-only; one that cannot be made or opened at
-    all counts as free, and the settings write check then reports it.
+    user's own aside), is refused before anything is made in it: it also holds the
+    settings, which are not safe there either. A missing folder is made user-only.
+
+    The program never runs unlocked. The folder is opened as a path only, so the lock
+    needs what a save needs, search and write, and nothing more; a folder where no
+    lock can be taken (one that cannot be opened, a read-only file system, a folder
+    the user may not write) is refused with the system's reason. So is a folder the
+    user may not list: what a save cut off by a kill leaves there could never be
+    found again.
 
     The lock is an open-file-description lock, so it goes with the open file and
     with the process: a crashed or killed copy leaves the files behind but never
@@ -49,8 +54,8 @@ public:
                              const Accounts& accounts = Accounts::System());
     ~SingleInstance();
 
-    /** True when this copy holds the lock, or no lock could be made at all; false
-        when another copy holds it or the folder is refused. */
+    /** True when this copy holds the lock; false when another copy holds it or the
+        folder is refused. */
     bool IsFirst() const noexcept { return first; }
 
     /** Why the program must not start with this folder, or empty. */

@@ -5,6 +5,7 @@
 #include "core/ScrambledText.h"
 
 #include <cstring>
+#include <map>
 
 namespace Work
 {
@@ -103,23 +104,29 @@ bool SettingsFile::Save()
 
     auto values = getAllProperties();
     std::vector<LeftOut> leftOut;
-    const auto text = ComposeReadable (values, leftOut);
+    juce::String unreadable;
+    const auto text = ComposeReadable (values, leftOut, unreadable);
 
-    // Told once for each kind of outcome in a row.
-    const bool toldAlready = saveProblem.isNotEmpty() && !savedUnconfirmed;
-    const bool toldUnconfirmed = saveProblem.isNotEmpty() && savedUnconfirmed;
     savedUnconfirmed = false;
-    saveProblem = Write (text);
+    saveProblem = unreadable.isNotEmpty() ? unreadableSaveText.ToString() + unreadable : Write (text);
+    const auto outcome = saveProblem.isEmpty() ? Told::nothing : savedUnconfirmed ? Told::unconfirmed : Told::failure;
 
-    if (saveProblem.isNotEmpty())
+    // Told once for each kind of outcome in a row; only what reached a listener
+    // counts as told (a save before it exists, as the first start's, does not).
+    if (outcome != told)
     {
-        if (!(savedUnconfirmed ? toldUnconfirmed : toldAlready) && onSaveFailed)
-            onSaveFailed (saveProblem);
+        told = Told::nothing;
 
-        // The file holds the settings: nothing waits for the next save.
-        if (!savedUnconfirmed)
-            return false;
+        if (outcome != Told::nothing && onSaveFailed)
+        {
+            onSaveFailed (saveProblem);
+            told = outcome;
+        }
     }
+
+    // The file holds the settings unless the save failed: then the change waits.
+    if (outcome == Told::failure)
+        return false;
 
     lastSaved = values;
     needsSaving = false;
@@ -147,61 +154,115 @@ juce::String SettingsFile::Compose (const juce::StringPairArray& values) const
     return document.toString();
 }
 
-juce::String SettingsFile::ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut) const
+juce::String SettingsFile::ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut,
+                                            juce::String& unreadable) const
 {
     if (auto text = Compose (values); ReadBackProblem (text).isEmpty())
         return text;
 
-    // One value at a time, each kept only when the file still reads back with it. The
-    // values saved before go first, so that a new value is what is left out when the
-    // file would be too big with all of them.
-    juce::StringPairArray kept (false);
-    juce::String problem;
-    const auto isSavedValue = [this, &values] (int i)
+    // Each value alone, against the reader's rule, and the size of the whole counted
+    // as the values are kept: every value is read about once, so the save costs about
+    // what a plain save costs. The values saved before go first, so that a new value
+    // is what is left out when the file would be too big with all of them.
+    const auto& keys = values.getAllKeys();
+    const auto& texts = values.getAllValues();
+    std::map<juce::String, juce::String> saved;
+
+    for (int i = 0; i < lastSaved.size(); ++i)
+        saved.emplace (lastSaved.getAllKeys()[i], lastSaved.getAllValues()[i]);
+
+    const auto frame = FrameSize();
+    auto size = frame;
+    const auto tryToKeep = [&] (const juce::String& key, const juce::String& value)
     {
-        const auto& key = values.getAllKeys()[i];
-        return lastSaved.containsKey (key) && lastSaved[key] == values.getAllValues()[i];
+        auto checked = CheckAlone (key, value);
+
+        if (checked.problem.isEmpty() && size + checked.size - frame > (size_t) SafeXml::maxBytes)
+            checked = { SafeXml::Describe (SafeXml::Problem::tooBig), LeftOut::tooBig, 0 };
+
+        if (checked.problem.isEmpty())
+            size += checked.size - frame;
+
+        return checked;
     };
 
     for (const bool savedValues : { true, false })
     {
         for (int i = 0; i < values.size(); ++i)
         {
-            const auto& key = values.getAllKeys()[i];
-            const auto& value = values.getAllValues()[i];
+            const auto before = saved.find (keys[i]);
+            const bool savedBefore = before != saved.end();
 
-            if (isSavedValue (i) != savedValues || TryToKeep (kept, key, value, problem))
+            if ((savedBefore && before->second == texts[i]) != savedValues)
                 continue;
 
-            juce::String ignored;
+            const auto checked = tryToKeep (keys[i], texts[i]);
+
+            if (checked.problem.isEmpty())
+                continue;
+
             const bool lastSavedKept =
-                !savedValues && lastSaved.containsKey (key) && TryToKeep (kept, key, lastSaved[key], ignored);
-            leftOut.push_back ({ key, value, unreadableSaveText.ToString() + problem, lastSavedKept });
+                !savedValues && savedBefore && tryToKeep (keys[i], before->second).problem.isEmpty();
+            leftOut.push_back (
+                { keys[i], texts[i], unreadableSaveText.ToString() + checked.problem, lastSavedKept, checked.cause });
         }
     }
 
     // In the order of the set, as every other save writes them.
-    juce::StringPairArray ordered (false);
+    for (const auto& value : leftOut)
+    {
+        if (value.lastSavedKept)
+            values.set (value.key, saved[value.key]);
+        else
+            values.remove (juce::StringRef (value.key));
+    }
 
-    for (const auto& key : values.getAllKeys())
-        if (kept.containsKey (key))
-            ordered.set (key, kept[key]);
-
-    values = ordered;
-    return Compose (values);
+    // The document is checked whole all the same: nothing the reader would refuse is
+    // ever written.
+    auto text = Compose (values);
+    unreadable = ReadBackProblem (text);
+    return text;
 }
 
-bool SettingsFile::TryToKeep (juce::StringPairArray& kept, const juce::String& key, const juce::String& value,
-                              juce::String& problem) const
+SettingsFile::Checked SettingsFile::CheckAlone (const juce::String& key, const juce::String& value) const
 {
-    kept.set (key, value);
-    problem = ReadBackProblem (Compose (kept));
+    juce::StringPairArray alone (false);
+    alone.set (key, value);
+    const auto text = Compose (alone);
+    const auto read = SafeXml::ReadText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto problem = ProblemWith (read, xmlKeys);
+    const auto size = text.getNumBytesAsUTF8();
 
     if (problem.isEmpty())
-        return true;
+        return { {}, LeftOut::tooBig, size };
 
-    kept.remove (juce::StringRef (key));
-    return false;
+    // Plain text that the file cannot hold: characters that XML has no way to write
+    // (what a name with bytes that are not UTF-8 becomes).
+    const bool asText = !xmlKeys.contains (key) || SafeXml::Parse (value) == nullptr;
+    const bool characters =
+        asText && (read.problem == SafeXml::Problem::notUtf8 || read.problem == SafeXml::Problem::notXml);
+
+    return { problem,
+             read.problem == SafeXml::Problem::tooBig ? LeftOut::tooBig
+             : characters                             ? LeftOut::characters
+                                                      : LeftOut::unsafe,
+             size };
+}
+
+size_t SettingsFile::FrameSize() const
+{
+    // What a document holds besides its values: the values' own text adds up.
+    const auto sizeOf = [this] (std::initializer_list<const char*> keys)
+    {
+        juce::StringPairArray values (false);
+
+        for (auto* key : keys)
+            values.set (key, key);
+
+        return Compose (values).getNumBytesAsUTF8();
+    };
+
+    return sizeOf ({ "a" }) + sizeOf ({ "b" }) - sizeOf ({ "a", "b" });
 }
 
 juce::String SettingsFile::ReadBackProblem (const juce::String& text) const
@@ -211,19 +272,26 @@ juce::String SettingsFile::ReadBackProblem (const juce::String& text) const
 
 void SettingsFile::TellLeftOut (const std::vector<LeftOut>& leftOut)
 {
+    // Only what this save left out stays told: a setting saved with a good value is
+    // told again when a value that cannot be kept comes back.
     std::vector<LeftOut> untold;
+    juce::StringPairArray stillTold (false);
 
     for (const auto& value : leftOut)
-        if (!toldLeftOut.containsKey (value.key) || toldLeftOut[value.key] != value.value)
+    {
+        const bool toldBefore = toldLeftOut.containsKey (value.key) && toldLeftOut[value.key] == value.value;
+
+        if (!toldBefore && onValuesLeftOut)
             untold.push_back (value);
 
-    if (untold.empty() || !onValuesLeftOut)
-        return;
+        if (toldBefore || onValuesLeftOut)
+            stillTold.set (value.key, value.value);
+    }
 
-    for (const auto& value : untold)
-        toldLeftOut.set (value.key, value.value);
+    toldLeftOut = stillTold;
 
-    onValuesLeftOut (untold);
+    if (!untold.empty())
+        onValuesLeftOut (untold);
 }
 
 juce::String SettingsFile::Write (const juce::String& text)

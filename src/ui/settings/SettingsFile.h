@@ -36,7 +36,9 @@ namespace Work
     parse, is left out of that save. Its key keeps the value last saved, when the file
     still reads back with it, or none; every other value is written. The value stays in
     the set, so the program goes on using it, and onValuesLeftOut tells of it once: a
-    later save that leaves the same value out again says nothing.
+    later save that leaves the same value out again says nothing, until a save has
+    written a value of that setting. Each value is checked alone and the document is
+    composed once, so a save that leaves values out costs about what any save costs.
 
     A save replaces the file in one step and keeps its mode, owner and access control
     list (FileReplacer). A change is written millisecondsBeforeSaving after it was made,
@@ -44,7 +46,8 @@ namespace Work
     change pending for the next one; it calls onSaveFailed once, and again only after a
     later save has worked (or has been unconfirmed). A save whose file holds the values
     but whose last flush the system did not confirm is done; it calls onSaveFailed too,
-    once in a row of them. Message thread only.
+    once in a row of them. A save made while onSaveFailed is not set is not counted as
+    told. Message thread only.
 */
 class SettingsFile : public juce::PropertySet, private juce::Timer
 {
@@ -89,10 +92,18 @@ public:
     /** A value that a save left out, since the file would not have read back with it. */
     struct LeftOut
     {
+        enum Cause
+        {
+            tooBig,     ///< the file would be larger than the reader takes
+            characters, ///< text with characters that the file cannot hold
+            unsafe      ///< an XML value that the reader would not parse
+        };
+
         juce::String key;
         juce::String value;
         juce::String problem; ///< in the words of a save that fails for it
         bool lastSavedKept;   ///< the file keeps the value saved before; else none
+        Cause cause;
     };
 
     /** Called after a save that worked, with the values it left out that were not told
@@ -107,10 +118,22 @@ private:
     juce::String Compose (const juce::StringPairArray& values) const;
 
     /** The document of values, less those the reader would refuse (which go to
-        leftOut); values becomes what the document holds. */
-    juce::String ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut) const;
-    bool TryToKeep (juce::StringPairArray& kept, const juce::String& key, const juce::String& value,
-                    juce::String& problem) const;
+        leftOut); values becomes what the document holds. Should the reader still
+        refuse it, unreadable says why and it must not be written. */
+    juce::String ComposeReadable (juce::StringPairArray& values, std::vector<LeftOut>& leftOut,
+                                  juce::String& unreadable) const;
+
+    /** What the reader says of a document that holds one value, and its size. */
+    struct Checked
+    {
+        juce::String problem; ///< empty when the reader takes it
+        LeftOut::Cause cause;
+        size_t size;
+    };
+    Checked CheckAlone (const juce::String& key, const juce::String& value) const;
+
+    /** The bytes of a document besides its values' own. */
+    size_t FrameSize() const;
     juce::String ReadBackProblem (const juce::String& text) const;
     void TellLeftOut (const std::vector<LeftOut>& leftOut);
     juce::String Write (const juce::String& text);
@@ -121,6 +144,16 @@ private:
     const int millisecondsBeforeSaving;
     const juce::StringArray xmlKeys;
     bool needsSaving = false;
+
+    /** The outcome of the last save that was told (onSaveFailed), while saves end so. */
+    enum class Told
+    {
+        nothing,
+        failure,
+        unconfirmed
+    };
+
+    Told told = Told::nothing;
     juce::String saveProblem;
     bool savedUnconfirmed = false;
     juce::StringPairArray lastSaved { false };   ///< the values as the file holds them

@@ -1,10 +1,10 @@
 #include "ui/settings/SettingsNotices.h"
 
-#include "ui/settings/MainSettings.h"
 #include "core/ScrambledText.h"
 #include "dialogs/Dialogs.h"
 #include "engine/audio/AudioDevice.h"
 #include "midi/MidiTexts.h"
+#include "ui/settings/MainSettings.h"
 #include "ui/window/MainAppWindow.h"
 
 namespace Work
@@ -34,6 +34,10 @@ constexpr auto noneKeptText = ScrambleText<64> (" The file holds no value for it
 constexpr auto othersSavedText = ScrambleText<48> ("Every other setting is saved in:");
 constexpr auto leftOutLineStart = ScrambleText<48> ("Tornavel could not keep every setting in ");
 constexpr auto othersSavedLineEnd = ScrambleText<48> (" Every other setting is saved.");
+constexpr auto charactersText = ScrambleText<80> ("It holds characters that the settings file cannot keep.");
+constexpr auto fileNameCharactersText = ScrambleText<224> (
+    "The file's name holds characters that the settings file cannot keep. The import or export itself worked; to "
+    "have the file remembered for the next one, rename it and import it again.");
 constexpr auto lastFileName = ScrambleText<48> ("The last MIDI bindings file");
 constexpr auto ignoreListName = ScrambleText<48> ("The ignored MIDI messages");
 constexpr auto associationsName = ScrambleText<48> ("The MIDI bindings");
@@ -54,6 +58,17 @@ bool CanWrite (SettingsFile& userSettings)
     return userSettings.Save();
 }
 
+/** Why a value was left out, in words the user can act on: a name that holds
+    characters the file cannot keep is not a fault of the document. */
+juce::String DescribeCause (const SettingsFile::LeftOut& value)
+{
+    if (value.cause != SettingsFile::LeftOut::characters)
+        return value.problem;
+
+    return value.key == MidiCommands::Texts::LastFileKey() ? fileNameCharactersText.ToString()
+                                                           : charactersText.ToString();
+}
+
 /** One sentence per value: which setting, why, and what the file keeps of it. */
 juce::String DescribeLeftOut (const MainSettings& settings, const std::vector<SettingsFile::LeftOut>& leftOut,
                               const juce::String& separator)
@@ -61,7 +76,7 @@ juce::String DescribeLeftOut (const MainSettings& settings, const std::vector<Se
     juce::StringArray entries;
 
     for (const auto& value : leftOut)
-        entries.add (GetSettingName (settings, value.key) + ": " + value.problem +
+        entries.add (GetSettingName (settings, value.key) + ": " + DescribeCause (value) +
                      (value.lastSavedKept ? lastSavedKeptText.ToString() : noneKeptText.ToString()));
 
     return entries.joinIntoString (separator);

@@ -1,12 +1,12 @@
-#include "ui/JuceGuiEnvironment.h"
-#include "midi/MidiGuiManager.h"
-#include "ui/window/MainAppWindow.h"
-#include "ui/settings/MainSettings.h"
-#include "engine/audio/AudioDevice.h"
-#include "midi/MidiTexts.h"
-#include "ui/settings/SettingsNotices.h"
 #include "core/SafeXml.h"
+#include "engine/audio/AudioDevice.h"
+#include "midi/MidiGuiManager.h"
+#include "midi/MidiTexts.h"
 #include "support/ScopedNoReadOverride.h"
+#include "ui/JuceGuiEnvironment.h"
+#include "ui/settings/MainSettings.h"
+#include "ui/settings/SettingsNotices.h"
+#include "ui/window/MainAppWindow.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -662,11 +662,17 @@ TEST_F (SettingsFileTest, EveryValueLeftOutIsToldOnceEachWithTheNameTheUserKnows
     ASSERT_EQ (told.size(), 1u);
     ASSERT_EQ (told[0].size(), 2u);
 
+    // A name that holds characters the file cannot keep is said to be just that, with
+    // what to do about it; never that a document is not well-formed.
+    EXPECT_EQ (told[0][0].cause, Work::SettingsFile::LeftOut::characters);
     const auto message = GetValuesLeftOutMessage (settings, told[0]);
-    EXPECT_TRUE (message.contains ("The last MIDI bindings file: Not written, since it could not be read back. It is "
-                                   "not a well-formed XML document. The file holds no value for it."))
+    EXPECT_TRUE (message.contains ("The last MIDI bindings file: The file's name holds characters that the settings "
+                                   "file cannot keep. The import or export itself worked; to have the file "
+                                   "remembered for the next one, rename it and import it again. The file holds no "
+                                   "value for it."))
         << message;
-    EXPECT_TRUE (message.contains ("\"made-up\": ")) << message;
+    EXPECT_TRUE (message.contains ("\"made-up\": It holds characters that the settings file cannot keep.")) << message;
+    EXPECT_FALSE (message.contains ("well-formed")) << message;
     EXPECT_TRUE (message.endsWith (userSettings->GetFile().getFullPathName())) << message;
     EXPECT_TRUE (GetValuesLeftOutLine (settings, told[0]).contains (userSettings->GetFile().getFullPathName()));
 
@@ -689,6 +695,78 @@ TEST_F (SettingsFileTest, EveryValueLeftOutIsToldOnceEachWithTheNameTheUserKnows
     EXPECT_EQ (told[2][0].key, lastFileKey);
     EXPECT_EQ (MainSettings (folder).GetUserSettings()->getIntValue ("take"), 1);
     EXPECT_TRUE (MainSettings (folder).GetState (MainSettings::inputThru));
+
+    // Once a good value of the setting is saved, the same value that cannot be kept is
+    // told again when it comes back; one of another setting that stays is not.
+    userSettings->setValue (lastFileKey, "/d.midimap");
+    EXPECT_TRUE (userSettings->SaveIfNeeded());
+    EXPECT_EQ (told.size(), 3u);
+    userSettings->setValue (lastFileKey, "/c" + surrogate);
+    EXPECT_TRUE (userSettings->SaveIfNeeded());
+    ASSERT_EQ (told.size(), 4u);
+    ASSERT_EQ (told[3].size(), 1u);
+    EXPECT_EQ (told[3][0].key, lastFileKey);
+    EXPECT_TRUE (told[3][0].lastSavedKept);
+    EXPECT_EQ (MainSettings (folder).GetUserSettings()->getValue (lastFileKey), "/d.midimap");
+}
+
+TEST_F (SettingsFileTest, ASaveThatLeavesAValueOutCostsAboutWhatAPlainSaveCosts)
+{
+    // Each value is checked alone: a save that leaves one out reads every value about
+    // once, where checking the document again for each value grows with their square.
+    const auto surrogate = juce::String::charToString ((juce::juce_wchar) 0xD800);
+    const auto elapsedMs = [] (const std::function<void()>& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    };
+
+    struct Case
+    {
+        const char* name;
+        int keys;
+        int bigValueBytes; ///< of a value set first; 0 for none
+    };
+    const Case cases[] = {
+        { "2,000 keys", 2000, 0 },
+        { "an 800 KB value first, and 20 keys", 20, 800 * 1000 },
+    };
+    WriteProgramsFile();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        file.deleteFile();
+        Work::SettingsFile userSettings (file.getFullPathName(), true, 0);
+        int toldValues = 0;
+        userSettings.onValuesLeftOut = [&toldValues] (const std::vector<Work::SettingsFile::LeftOut>& leftOut)
+        { toldValues += (int) leftOut.size(); };
+
+        if (c.bigValueBytes > 0)
+            userSettings.setValue ("big", juce::String::repeatedString ("x", c.bigValueBytes));
+        for (int i = 0; i < c.keys; ++i)
+            userSettings.setValue ("key-" + juce::String (i), "/home/user/take " + juce::String (i) + ".midimap");
+
+        // The best of a few plain saves, against the best of a few that leave a value out.
+        double plainMs = 1e9, leavingOutMs = 1e9;
+
+        for (int round = 0; round < 3; ++round)
+        {
+            userSettings.setValue ("key-1", "plain " + juce::String (round));
+            plainMs = std::min (plainMs, elapsedMs ([&] { EXPECT_TRUE (userSettings.Save()); }));
+        }
+
+        for (int round = 0; round < 3; ++round)
+        {
+            userSettings.setValue ("key-1", "/a" + surrogate + juce::String (round));
+            leavingOutMs = std::min (leavingOutMs, elapsedMs ([&] { EXPECT_TRUE (userSettings.Save()); }));
+        }
+
+        EXPECT_EQ (toldValues, 3);
+        EXPECT_LT (leavingOutMs, 4 * plainMs + 50) << "a plain save took " << plainMs << " ms";
+        EXPECT_EQ (MainSettings (folder).GetUserSettings()->getValue ("key-1"), "plain 2");
+    }
 }
 
 TEST_F (SettingsFileTest, LinksAreFollowedAsTheSystemFollowsThemAndTheTargetKeepsItsMode)
