@@ -138,10 +138,21 @@ bool AudioDevice::ServerAnswers (int waitMs)
     if (IsBusy())
         return false;
 
+    if (waitMs < 0)
+        waitMs = checkWait;
+
     // A check that returned a moment ago holds, refused or not: a server that is
     // not there refuses the framework's client at once as well. A slow server,
     // whose every answer comes after the wait, is called on its answer.
-    if (ServerBlocksArrive() || juce::Time::getMillisecondCounterHiRes() - lastCheck->returnedMs.load() < freshAnswerMs)
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (now - lastCheck->returnedMs.load() < freshAnswerMs)
+        return true;
+
+    // Only a block that arrives now tells that the server still runs: one that came
+    // an instant ago may have been its last before a pause. Half the short wait
+    // for it, the rest for a check.
+    if (BlockArrivesBefore (now + std::min (waitMs, checkWaitMs) / 2.0))
         return true;
 
     const auto check = [check = serverCheck, result = lastCheck]
@@ -150,14 +161,29 @@ bool AudioDevice::ServerAnswers (int waitMs)
         result->returnedMs.store (juce::Time::getMillisecondCounterHiRes());
     };
 
-    return deviceCall.Run (check, waitMs);
+    const auto left = now + waitMs - juce::Time::getMillisecondCounterHiRes();
+    return deviceCall.Run (check, std::max (0, (int) left));
 }
 
-bool AudioDevice::ServerBlocksArrive() const
+bool AudioDevice::BlockArrivesBefore (double endMs) const
 {
-    // A stopped device tells nothing: its server may have ended.
-    return IsRunning() && IsServerDevice (deviceManager->getCurrentAudioDevice()) &&
-           NowMs() - lastBlockMs.load (std::memory_order_relaxed) < ServerAnswerWatch::GapMs (GetBlockPeriodMs());
+    // A stopped device tells nothing (its server may have ended), nor does one
+    // whose blocks have already stayed away for the watch's gap.
+    if (!IsRunning() || !IsServerDevice (deviceManager->getCurrentAudioDevice()) ||
+        NowMs() - lastBlockMs.load (std::memory_order_relaxed) >= ServerAnswerWatch::GapMs (GetBlockPeriodMs()))
+        return false;
+
+    const auto from = GetBlockCount();
+
+    while (GetBlockCount() == from)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= endMs)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
 }
 
 bool AudioDevice::FollowServer()

@@ -60,14 +60,15 @@ class MidiGuiManager;
     posts work of its own to the message thread). Opening, scanning and closing,
     though, can wait inside a device's client library for as long as its server
     does not answer (a JACK server that was paused or hangs). So before any such
-    call ServerAnswers tells whether the server answers now, without waiting on
-    the message thread: a block of the running server device that arrived within
-    the watch's gap tells so; so does a check that returned a moment ago, whether
-    a server answered it or refused it at once (none runs: the framework cannot
-    wait for it either). Otherwise a check starts, a throwaway JACK client opened
-    and closed on a thread of its own (DeviceCall, JackServerProbe), and the
-    message thread waits for it a few milliseconds at most: enough for a refusal,
-    not for a healthy server's answer (tens of milliseconds). When no answer came,
+    call ServerAnswers tells whether the server answers now, waiting a few
+    milliseconds at most on the message thread: a check that returned a moment
+    ago tells so, whether a server answered it or refused it at once (none runs:
+    the framework cannot wait for it either); so does a block of the running
+    server device that arrives meanwhile (one that came an instant before may have
+    been the last before a pause). Otherwise a check starts, a throwaway JACK
+    client opened and closed on a thread of its own (DeviceCall, JackServerProbe),
+    for the rest of the wait: enough for a refusal, not for a healthy server's
+    answer (tens of milliseconds). When no answer came,
     no call is made: the check goes on by itself (IsBusy), no other starts
     meanwhile, and TakeLateAnswer reports once that it returned, so that the
     owner makes its call on a later tick, while the answer is fresh. A stopped
@@ -98,6 +99,9 @@ public:
         not there refuses within it (about 5 ms); a healthy one answers in 30 to
         60 ms, and the call follows on a later tick. */
     static constexpr int checkWaitMs = 10;
+
+    /** As a wait: the one set with the check, checkWaitMs unless a test chose another. */
+    static constexpr int checkWaitOfTheCheck = -1;
 
     /** How long after a check returned that its answer holds. */
     static constexpr double freshAnswerMs = 100.0;
@@ -147,12 +151,12 @@ public:
     /** The state to keep of the device that runs (or was chosen), or null. */
     std::unique_ptr<juce::XmlElement> CreateState() const;
 
-    /** Whether the framework may be called now: true when the server answers (a
-        recent block of the running server device, or a check that returned a
-        moment ago, refused or not); otherwise starts a check, waits for it at most
-        waitMs, and is false when it has not returned (not now: ask again once it
-        has, TakeLateAnswer). */
-    bool ServerAnswers (int waitMs = checkWaitMs);
+    /** Whether the framework may be called now, waiting waitMs at most: true when
+        the server answers (a check that returned a moment ago, refused or not, or
+        a block of the running server device that arrives meanwhile); otherwise
+        starts a check for the rest of the wait, and is false when it has not
+        returned (not now: ask again once it has, TakeLateAnswer). */
+    bool ServerAnswers (int waitMs = checkWaitOfTheCheck);
 
     /** The device to open next is the one state names (null: the default one): a
         check blames its server while no device runs. Open and TryOpenState say so
@@ -172,9 +176,14 @@ public:
     /** The device plays again: what its server did before is past. */
     void ForgetServerAlarm() noexcept { serverWatch = {}; }
 
-    /** Replaces the throwaway client of the check (tests: a server that waits); the
-        check returns whether a server answered. */
-    void SetServerCheck (std::function<bool()> check) { serverCheck = std::move (check); }
+    /** Replaces the throwaway client of the check (tests: a server that waits), and
+        how long a call waits for it by default; the check returns whether a
+        server answered. */
+    void SetServerCheck (std::function<bool()> check, int waitMs = checkWaitMs)
+    {
+        serverCheck = std::move (check);
+        checkWait = waitMs;
+    }
 
     /** Saves the state of the device that runs in the user settings. */
     void SaveState();
@@ -184,10 +193,10 @@ public:
 
     /** Saves the device state and closes the device when its server answers
         (ServerAnswers with waitMs); false when it does not (the device stays open). */
-    bool Close (int waitMs = checkWaitMs);
+    bool Close (int waitMs = checkWaitOfTheCheck);
 
     /** Closes the device without saving its state, as Close does. */
-    bool CloseDevice (int waitMs = checkWaitMs);
+    bool CloseDevice (int waitMs = checkWaitOfTheCheck);
 
     /** A check still waits for a server that did not answer in time: the server
         does not answer, and nothing calls the framework. */
@@ -244,7 +253,7 @@ public:
     double GetBlockPeriodMs() const noexcept;
 
 private:
-    bool ServerBlocksArrive() const;
+    bool BlockArrivesBefore (double endMs) const;
     void SetMidiInputsEnabled (bool enabled);
     void DiscardQueuedCommands();
 
@@ -269,6 +278,7 @@ private:
 
     DeviceCall deviceCall; // message thread; runs the server check
     std::function<bool()> serverCheck;
+    int checkWait = checkWaitMs;
     // When the last check returned (hi-res millisecond counter); shared with
     // checks that outlive the device.
     struct CheckResult

@@ -89,7 +89,7 @@ public:
 
     /** Closes the device, saving its state, when its server answers within waitMs
         (a few milliseconds by default); a loss goes on. */
-    void Stop (int waitMs = AudioDevice::checkWaitMs);
+    void Stop (int waitMs = AudioDevice::checkWaitOfTheCheck);
 
     /** Saves the state of the device that runs, or that ran before a loss, in the
         user settings. */

@@ -169,8 +169,8 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
         auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} });
         auto* manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
-        // No audio server: every check is refused at once, so the opening is made at once.
-        device.SetServerCheck ([] { return false; });
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
 
         MixerClient client;
         device.AddPreAudioCallbackClient (&client);
@@ -232,7 +232,8 @@ TEST (AudioDeviceRealtimeTest, TheWholeHostCallbackNeitherAllocatesNorLocks)
             std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { profile });
         auto* manualType = type.get();
         host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
-        host.GetAudioDevice().SetServerCheck ([] { return false; }); // no server: refused at once
+        host.GetAudioDevice().SetServerCheck ([] { return false; },
+                                              Testing::refusalWaitMs); // no server: refused at once
         host.CreateLooper (2, false, 8, 1);
 
         LevelMeterState meters[12];

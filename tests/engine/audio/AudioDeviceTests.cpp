@@ -60,8 +60,8 @@ protected:
         auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
         manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
-        // No audio server: every check is refused at once, so the opening is made at once.
-        device.SetServerCheck ([] { return false; });
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
     }
 
     virtual std::vector<ManualDeviceProfile> Profiles() const { return { ManualDeviceProfile() }; }

@@ -64,8 +64,8 @@ protected:
         auto type = std::make_unique<ManualAudioDeviceType> (Profiles(), TypeName());
         manualType = type.get();
         host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
-        // No audio server: every check is refused at once, so the opening is made at once.
-        host.GetAudioDevice().SetServerCheck ([] { return false; });
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        host.GetAudioDevice().SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
         host.SetView (&view);
         host.SetMidiInputAttacher ([this] (juce::AudioDeviceManager* m) { attached.push_back (m); });
         host.CreateLooper (2, false, 8, 1);

@@ -25,8 +25,8 @@ protected:
         device.GetDeviceManager().addAudioDeviceType (
             std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} }));
 
-        // No audio server: every check is refused at once, so the selector is made at once.
-        device.SetServerCheck ([] { return false; });
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
     }
 
     ~OptionsComponentTest() override { folder.deleteRecursively(); }
