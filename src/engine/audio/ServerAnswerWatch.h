@@ -14,16 +14,17 @@ namespace Work
     The server counts as not answering once a check of it has waited for
     slowCheckMs (a healthy JACK server answers the check in 30 to 60 ms, one that
     is not there refuses it in about 5), or the running server device's blocks
-    have stayed away for a gap: a few block periods,
-    and at least shortestGapMs, long enough that a block merely late under load (an
-    xrun delays the next block by about a period) is no alarm, short enough that a
-    click right after the server stopped finds the selector held.
+    have stayed away for a gap: a few block periods, and at least shortestGapMs,
+    long enough that a block merely late under load (an xrun delays the next
+    block by about a period) is no alarm, short enough that a click right after
+    the server stopped finds the selector held.
 
     It counts as answering again only once it has answered for settleMs on end, so
     that blocks that come and go never make the lines or the selector blink: every
     alarm lasts at least that long, and a run of late blocks keeps it up until they
-    run smoothly again. Every owner that follows the server this way sees the same
-    moments, within a tick of each other.
+    run smoothly again. The audio device holds the one watch, which every owner
+    that shows the server updates and reads (AudioDevice::FollowServer), so the
+    lines and the selector change at the same moments, within a tick.
 
     Message thread only; times on the Work::NowMs clock.
 */

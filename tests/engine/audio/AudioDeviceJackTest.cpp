@@ -583,7 +583,7 @@ void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
     JackHost rig (ServerDeviceState());
     auto& host = *rig.host;
     host.Start();
-    ASSERT_TRUE (host.IsDeviceLost());
+    ASSERT_TRUE (TickUntil (host, 1000, [&] { return host.IsDeviceLost(); })); // the refusal may come a tick later
 
     jack.Start();
     ASSERT_TRUE (jack.IsRunning()) << jack.Why();
@@ -759,8 +759,8 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         const auto from = NowMs();
         c.waits();
         EXPECT_LE (NowMs() - from, boundMs);
-        EXPECT_TRUE (TickUntil (host, 1000,
-                                [&] { return host.IsDeviceLost() && view.status.contains ("does not answer"); }))
+        EXPECT_TRUE (
+            TickUntil (host, 1000, [&] { return host.IsDeviceLost() && view.status.contains ("does not answer"); }))
             << view.status;
 
         // The loss's tries wait for nothing either.
