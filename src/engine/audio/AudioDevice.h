@@ -68,11 +68,12 @@ class MidiGuiManager;
     been the last before a pause). Otherwise a check starts, a throwaway JACK
     client opened and closed on a thread of its own (DeviceCall, JackServerProbe),
     for the rest of the wait: enough for a refusal, not for a healthy server's
-    answer (tens of milliseconds). When no answer came,
-    no call is made: the check goes on by itself (IsBusy), no other starts
-    meanwhile, and TakeLateAnswer reports once that it returned, so that the
-    owner makes its call on a later tick, while the answer is fresh. A stopped
-    device's blocks are never waited for. The check's thread touches nothing of
+    answer (tens of milliseconds). When no answer came, no call is made: the
+    check goes on by itself (IsBusy), no other starts meanwhile, and
+    TakeLateAnswer reports once that it returned, so that the owner makes its
+    call on a later tick, while the answer is fresh. A stopped device's blocks
+    are never waited for. Closing a device of another type (ALSA) reaches no
+    server and needs no check. The check's thread touches nothing of
     the framework's, so a device that goes while a check waits is never reached
     from it. A server that stops answering in the instant between an answer and
     the end of the call still holds that call, and the window with it, until it
