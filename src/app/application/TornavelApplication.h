@@ -1,8 +1,8 @@
 #pragma once
 
-#include "midi/MidiInputCallbackManager.h"
 #include "ui/settings/MainSettings.h"
 #include "ui/window/QuitSaver.h"
+#include "midi/MidiInputCallbackManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,11 +64,6 @@ public:
     MainAppWindow* GetMainWindow() const noexcept { return mainWindow.get(); }
 
     void SaveSettingsForQuit (bool eventLoopRuns) override;
-
-    /** How long a quit waits for the audio server to answer before it leaves the
-        device open behind it: a server that has ended refuses at once, and one
-        that plays answers by its blocks, so only a paused one costs this. */
-    static constexpr int closeAudioWaitMs = 250;
 
 private:
     void CloseMainWindow();

@@ -68,7 +68,7 @@ AudioDevice::~AudioDevice()
     DisableMidiInputs();
     midiGuiManager.reset();
 
-    if (!CloseDevice())
+    if (!CloseDevice (quitWaitMs))
         leftBehind = deviceManager.release();
 
     ioPatch.Clear();
@@ -150,9 +150,11 @@ bool AudioDevice::ServerAnswers (int waitMs)
         return true;
 
     // Only a block that arrives now tells that the server still runs: one that came
-    // an instant ago may have been its last before a pause. Half the short wait
-    // for it, the rest for a check.
-    if (BlockArrivesBefore (now + std::min (waitMs, checkWaitMs) / 2.0))
+    // an instant ago may have been its last before a pause. Up to half the short
+    // wait for it (a longer wait: a block period and a half), the rest for a check.
+    const auto blockWaitMs = std::max (checkWaitMs / 2.0, 1.5 * GetBlockPeriodMs());
+
+    if (BlockArrivesBefore (now + std::min (waitMs / 2.0, blockWaitMs)))
         return true;
 
     const auto check = [check = serverCheck, result = lastCheck]

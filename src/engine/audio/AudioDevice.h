@@ -101,6 +101,11 @@ public:
         60 ms, and the call follows on a later tick. */
     static constexpr int checkWaitMs = 10;
 
+    /** How long the end of the device waits for its server before it leaves the
+        device open behind it (a quit): a server that has ended refuses at once and
+        a healthy one answers well within it, so only a paused one costs it. */
+    static constexpr int quitWaitMs = 250;
+
     /** As a wait: the one set with the check, checkWaitMs unless a test chose another. */
     static constexpr int checkWaitOfTheCheck = -1;
 
