@@ -6,6 +6,11 @@
 
 namespace Work::Testing
 {
+/** How long a test's calls wait for a server check that returns at once (no
+    server): as long as a loaded machine may take to run it, so that the call is
+    made at once as it is on an idle one. */
+constexpr int refusalWaitMs = 5000;
+
 /** What a manual test device offers. */
 struct ManualDeviceProfile
 {

@@ -1,11 +1,11 @@
 #include "app/application/TornavelApplication.h"
 
-#include "ui/settings/SettingsNotices.h"
-#include "ui/window/MainAppWindow.h"
-#include "core/ScrambledText.h"
-#include "dialogs/gui/JuceDialogs.h"
 #include "app/process/QuitSignals.h"
 #include "app/process/SingleInstance.h"
+#include "core/ScrambledText.h"
+#include "dialogs/gui/JuceDialogs.h"
+#include "ui/settings/SettingsNotices.h"
+#include "ui/window/MainAppWindow.h"
 
 #include <cstdio>
 #include <utility>
@@ -196,7 +196,7 @@ void TornavelApplication::CloseMainWindow()
     // A device that does not close in time is left behind (see AudioDevice), and
     // the program ends without it.
     if (mainWindow != nullptr)
-        mainWindow->CloseAudioDevice (closeAudioWaitMs);
+        mainWindow->CloseAudioDevice (AudioDevice::quitWaitMs);
 
     mainWindow.reset();
 }

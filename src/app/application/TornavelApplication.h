@@ -65,9 +65,6 @@ public:
 
     void SaveSettingsForQuit (bool eventLoopRuns) override;
 
-    /** How long a quit waits for the audio device to close. */
-    static constexpr int closeAudioWaitMs = 3000;
-
 private:
     void CloseMainWindow();
 

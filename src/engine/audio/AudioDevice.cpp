@@ -1,11 +1,10 @@
 #include "engine/audio/AudioDevice.h"
 
-#include "engine/audio/AudioCallbackThread.h"
-#include "engine/audio/BlockWatch.h"
-#include "engine/audio/JackServerProbe.h"
 #include "core/ByteTools.h"
 #include "core/NowMs.h"
 #include "core/ScrambledText.h"
+#include "engine/audio/AudioCallbackThread.h"
+#include "engine/audio/JackServerProbe.h"
 
 #include <utility>
 
@@ -19,13 +18,6 @@ constexpr auto deviceStateKey = ScrambleText<10> ("audioSetup");
 // did not answer while the program quit). It is never deleted: deleting it would
 // wait for the server, and the program ends around it.
 juce::AudioDeviceManager* leftBehind = nullptr;
-
-/** A device of an audio server's own type (JACK): closing it waits for the server,
-    and its blocks come only while the server answers. */
-bool IsServerDevice (juce::AudioIODevice* device)
-{
-    return device != nullptr && AudioDevice::IsServerType (device->getTypeName());
-}
 
 /** The state to keep: the framework's own for a device chosen explicitly; else,
     written in the framework's format, the device that runs, so that the next start
@@ -56,9 +48,13 @@ std::unique_ptr<juce::XmlElement> CreateDeviceState (const juce::AudioDeviceMana
 
 juce::String AudioDevice::GetDeviceStateKey() { return deviceStateKey.ToString(); }
 
+bool AudioDevice::IsServerDevice (const juce::AudioIODevice* device)
+{
+    return device != nullptr && IsServerType (device->getTypeName());
+}
+
 AudioDevice::AudioDevice (juce::PropertySet* userSettingsToUse) :
-    userSettings (userSettingsToUse),
-    serverCheck (JackServerProbe::Check)
+    userSettings (userSettingsToUse), serverCheck (JackServerProbe::Check)
 {
     JackServerProbe::QuietenLibrary();
     AttachToDeviceManager();
@@ -72,7 +68,7 @@ AudioDevice::~AudioDevice()
     DisableMidiInputs();
     midiGuiManager.reset();
 
-    if (!CloseDevice())
+    if (!CloseDevice (quitWaitMs))
         leftBehind = deviceManager.release();
 
     ioPatch.Clear();
@@ -100,11 +96,12 @@ void AudioDevice::RemoveAudioCallbackClient (AudioCallbackClient* client)
 juce::String AudioDevice::Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure)
 {
     Prepare (numInputs, numOutputs, maxBlockSize);
+    const auto savedState = ReadSavedState();
+    AwaitDevice (savedState.get());
 
     if (!ServerAnswers())
         return {};
 
-    const auto savedState = ReadSavedState();
     auto error = deviceManager->initialise (numInputs, numOutputs, savedState.get(), selectDefaultOnFailure);
     EnableMidiInputs();
     return error;
@@ -119,6 +116,8 @@ void AudioDevice::Prepare (int numInputs, int numOutputs, uint32_t maxBlockSize)
 
 void AudioDevice::TryOpenState (const juce::XmlElement* state, ListedCheck isListed)
 {
+    AwaitDevice (state);
+
     if (!ServerAnswers() || !isListed (*deviceManager, state))
         return;
 
@@ -127,40 +126,75 @@ void AudioDevice::TryOpenState (const juce::XmlElement* state, ListedCheck isLis
     EnableMidiInputs();
 }
 
+void AudioDevice::AwaitDevice (const juce::XmlElement* state)
+{
+    // No state stands for the default device, which the first scan finds: a
+    // server's, when one runs.
+    awaitsServerDevice = state == nullptr || IsServerType (state->getStringAttribute ("deviceType"));
+}
+
 bool AudioDevice::ServerAnswers (int waitMs)
 {
     if (IsBusy())
         return false;
 
-    // A server that has just answered a check late (a slow one, on a busy machine)
-    // is not asked again by a call that follows at once: each check could come
-    // late in turn.
-    if (juce::Time::getMillisecondCounterHiRes() - std::exchange (lateAnswerMs, lateAnswerNever) < freshAnswerMs)
+    if (waitMs < 0)
+        waitMs = checkWait;
+
+    // A check that returned a moment ago holds, refused or not: a server that is
+    // not there refuses the framework's client at once as well. A slow server,
+    // whose every answer comes after the wait, is called on its answer.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (now - lastCheck->returnedMs.load() < freshAnswerMs)
         return true;
 
-    const auto from = juce::Time::getMillisecondCounter();
+    // Only a block that arrives now tells that the server still runs: one that came
+    // an instant ago may have been its last before a pause. Up to half the short
+    // wait for it (a longer wait: a block period and a half), the rest for a check.
+    const auto blockWaitMs = std::max (checkWaitMs / 2.0, 1.5 * GetBlockPeriodMs());
 
-    // Blocks that stopped long ago (BlockWatch) will not tell.
-    if (IsServerDevice (deviceManager->getCurrentAudioDevice()) && !BlocksMissingFor (BlockWatch::stallMs) &&
-        BlockArrivesWithin (waitMs))
+    if (BlockArrivesBefore (now + std::min (waitMs / 2.0, blockWaitMs)))
         return true;
 
-    // Blocks that stayed away may have done so for reasons of their own: the
-    // client tells, shortly.
-    constexpr int shortestCheckMs = 100;
-    const int waited = (int) (juce::Time::getMillisecondCounter() - from);
     const auto check = [check = serverCheck, result = lastCheck]
     {
-        result->answered.store (check());
+        check();
         result->returnedMs.store (juce::Time::getMillisecondCounterHiRes());
     };
 
-    return deviceCall.Run (check, std::max (shortestCheckMs, waitMs - waited));
+    const auto left = now + waitMs - juce::Time::getMillisecondCounterHiRes();
+    return deviceCall.Run (check, std::max (0, (int) left));
 }
 
-bool AudioDevice::BlocksMissingFor (int64_t ms) const noexcept
+bool AudioDevice::BlockArrivesBefore (double endMs) const
 {
-    return IsRunning() && NowMs() - lastBlockMs.load (std::memory_order_relaxed) >= ms;
+    // A stopped device tells nothing (its server may have ended), nor does one
+    // whose blocks have already stayed away for the watch's gap.
+    if (!IsRunning() || !IsServerDevice (deviceManager->getCurrentAudioDevice()) ||
+        NowMs() - lastBlockMs.load (std::memory_order_relaxed) >= ServerAnswerWatch::GapMs (GetBlockPeriodMs()))
+        return false;
+
+    const auto from = GetBlockCount();
+
+    while (GetBlockCount() == from)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= endMs)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+bool AudioDevice::FollowServer()
+{
+    // A check blames the server of the device that runs, or, while none runs, of
+    // the one to open; a device of another type that plays waits for no server.
+    const bool concerned = IsRunning() ? IsServerDevice (deviceManager->getCurrentAudioDevice()) : awaitsServerDevice;
+    const bool checkHolds = concerned && CheckWaitsMs() >= ServerAnswerWatch::slowCheckMs;
+    return serverWatch.Update (checkHolds, ServerBlocksMissingMs(), GetBlockPeriodMs(), NowMs());
 }
 
 int64_t AudioDevice::ServerBlocksMissingMs() const
@@ -176,34 +210,6 @@ double AudioDevice::GetBlockPeriodMs() const noexcept
     const auto rate = nominalSampleRate.load();
     const auto samples = GetLastBlockSize();
     return rate > 0.0f && samples > 0 ? 1000.0 * samples / rate : 0.0;
-}
-
-bool AudioDevice::BlockArrivesWithin (int waitMs) const
-{
-    // Real time, whatever clock the blocks are timed with.
-    const auto from = GetBlockCount();
-    const auto end = juce::Time::getMillisecondCounterHiRes() + waitMs;
-
-    while (GetBlockCount() == from)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
-            return false;
-
-        juce::Thread::sleep (1);
-    }
-
-    return true;
-}
-
-bool AudioDevice::TakeLateAnswer()
-{
-    if (!deviceCall.TakeLateReturn())
-        return false;
-
-    if (lastCheck->answered.load())
-        lateAnswerMs = lastCheck->returnedMs.load();
-
-    return true;
 }
 
 std::unique_ptr<juce::XmlElement> AudioDevice::ReadSavedState() const

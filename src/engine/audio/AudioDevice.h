@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/CallbackDisabler.h"
 #include "engine/audio/AudioCallbackClient.h"
 #include "engine/audio/CallbackClock.h"
 #include "engine/audio/DeviceCall.h"
 #include "engine/audio/IOPatch.h"
-#include "core/CallbackDisabler.h"
+#include "engine/audio/ServerAnswerWatch.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -59,23 +60,32 @@ class MidiGuiManager;
     posts work of its own to the message thread). Opening, scanning and closing,
     though, can wait inside a device's client library for as long as its server
     does not answer (a JACK server that was paused or hangs). So before any such
-    call ServerAnswers makes sure, within a deadline, that the server answers:
-    while a device of the server runs, a block that arrives tells so; otherwise a
-    throwaway JACK client is opened and closed on a thread of its own (DeviceCall,
-    JackServerProbe). Only then does the message thread make the call. Closing a
-    device of another type (ALSA) reaches no server and needs no check. When no
-    answer comes in time, no call is made: the check goes on by itself (IsBusy),
-    no other starts meanwhile, and TakeLateAnswer reports once that it returned,
-    so that the owner can try again. A server that answered a check late is not
-    asked again by a call made within a tenth of a second of that check's own
-    return: a slow one, whose every check came late, would otherwise never be
-    called. The moment counts from the return itself, not from when the message
-    thread took it, so a server paused again meanwhile is checked again. The
-    check's thread touches nothing of the framework's, so a device that goes while
-    a check waits is never reached from it. A server that stops answering in the
-    instant between a check (or a late answer) and the end of the call still
-    holds that call, and the window with it, until it answers: that instant is
-    all that remains.
+    call ServerAnswers tells whether the server answers now, waiting a few
+    milliseconds at most on the message thread: a check that returned a moment
+    ago tells so, whether a server answered it or refused it at once (none runs:
+    the framework cannot wait for it either); so does a block of the running
+    server device that arrives meanwhile (one that came an instant before may have
+    been the last before a pause). Otherwise a check starts, a throwaway JACK
+    client opened and closed on a thread of its own (DeviceCall, JackServerProbe),
+    for the rest of the wait: enough for a refusal, not for a healthy server's
+    answer (tens of milliseconds). When no answer came, no call is made: the
+    check goes on by itself (IsBusy), no other starts meanwhile, and
+    TakeLateAnswer reports once that it returned, so that the owner makes its
+    call on a later tick, while the answer is fresh. A stopped device's blocks
+    are never waited for. Closing a device of another type (ALSA) reaches no
+    server and needs no check. The check's thread touches nothing of
+    the framework's, so a device that goes while a check waits is never reached
+    from it. A server that stops answering in the instant between an answer and
+    the end of the call still holds that call, and the window with it, until it
+    answers: that instant is all that remains.
+
+    Whether the server holds things up is followed by one ServerAnswerWatch,
+    which every owner that shows it (the status lines, the options' selector)
+    updates on its ticks and reads (FollowServer): the blocks of the running
+    server device that stay away, or a check that has waited longer than a
+    healthy server takes, for the server of the device that runs (a check while
+    a device of another type plays waits for another server) or, while none
+    runs, of the device last asked to open.
 
     At quit a device whose server does not answer is not closed: its manager is
     left behind, never deleted, so that the program can end around it.
@@ -86,15 +96,27 @@ public:
     /** The user-settings key of the saved device state. */
     static juce::String GetDeviceStateKey();
 
-    /** How long the message thread waits for a server to answer. */
-    static constexpr int answerWaitMs = 1000;
+    /** How long the message thread waits for a check at most: a server that is
+        not there refuses within it (about 5 ms); a healthy one answers in 30 to
+        60 ms, and the call follows on a later tick. */
+    static constexpr int checkWaitMs = 10;
 
-    /** How long after a late check returned that a server counts as answering. */
+    /** How long the end of the device waits for its server before it leaves the
+        device open behind it (a quit): a server that has ended refuses at once and
+        a healthy one answers well within it, so only a paused one costs it. */
+    static constexpr int quitWaitMs = 250;
+
+    /** As a wait: the one set with the check, checkWaitMs unless a test chose another. */
+    static constexpr int checkWaitOfTheCheck = -1;
+
+    /** How long after a check returned that its answer holds. */
     static constexpr double freshAnswerMs = 100.0;
 
-    /** Whether devices of this type belong to an audio server (JACK), which the
-        server check asks. */
+    /** Whether devices of this type belong to an audio server (JACK): the server
+        check asks it, closing them waits for it, and they report their own stops
+        when it goes (their blocks only stop while it is paused or busy). */
     static bool IsServerType (const juce::String& typeName) { return typeName == "JACK"; }
+    static bool IsServerDevice (const juce::AudioIODevice* device);
 
     /** userSettings may be null: the device state is then neither read nor saved.
         Quietens the JACK library's terminal lines before the framework's first client. */
@@ -114,8 +136,8 @@ public:
 
     /** Prepares the channel completion for blocks of up to maxBlockSize samples and
         opens the device saved in the user settings (or the default one). Returns the
-        framework's error text, empty on success; empty too when the server did not
-        answer within answerWaitMs, or a check still waits (then IsBusy). */
+        framework's error text, empty on success; empty too when the server has not
+        answered yet (then IsBusy, and the opening is for a later tick). */
     juce::String Open (int numInputs, int numOutputs, uint32_t maxBlockSize, bool selectDefaultOnFailure);
 
     /** Prepares the channel completion only; the device stays as it is. */
@@ -135,14 +157,39 @@ public:
     /** The state to keep of the device that runs (or was chosen), or null. */
     std::unique_ptr<juce::XmlElement> CreateState() const;
 
-    /** Whether the framework may be called now: true once the server answered
-        within waitMs (a block of the running device, or the throwaway client);
-        false when it did not, or a check still waits. */
-    bool ServerAnswers (int waitMs = answerWaitMs);
+    /** Whether the framework may be called now, waiting waitMs at most: true when
+        the server answers (a check that returned a moment ago, refused or not, or
+        a block of the running server device that arrives meanwhile); otherwise
+        starts a check for the rest of the wait, and is false when it has not
+        returned (not now: ask again once it has, TakeLateAnswer). */
+    bool ServerAnswers (int waitMs = checkWaitOfTheCheck);
 
-    /** Replaces the throwaway client of the check (tests: a server that waits); the
-        check returns whether a server answered. */
-    void SetServerCheck (std::function<bool()> check) { serverCheck = std::move (check); }
+    /** The device to open next is the one state names (null: the default one): a
+        check blames its server while no device runs. Open and TryOpenState say so
+        themselves. */
+    void AwaitDevice (const juce::XmlElement* state);
+
+    /** How long (Work::NowMs) the check that waits has waited; 0 when none does. */
+    int64_t CheckWaitsMs() const noexcept { return deviceCall.RunningForMs(); }
+
+    /** Message thread, on the ticks of every owner that shows it: updates the one
+        watch of the server and returns whether it counts as not answering. */
+    bool FollowServer();
+
+    /** What the last FollowServer found. */
+    bool ServerDoesNotAnswer() const noexcept { return serverWatch.DoesNotAnswer(); }
+
+    /** The device plays again: what its server did before is past. */
+    void ForgetServerAlarm() noexcept { serverWatch = {}; }
+
+    /** Replaces the throwaway client of the check (tests: a server that waits), and
+        how long a call waits for it by default; the check returns whether a
+        server answered. */
+    void SetServerCheck (std::function<bool()> check, int waitMs = checkWaitMs)
+    {
+        serverCheck = std::move (check);
+        checkWait = waitMs;
+    }
 
     /** Saves the state of the device that runs in the user settings. */
     void SaveState();
@@ -150,19 +197,20 @@ public:
     /** Saves a device state in the user settings. */
     void StoreState (const juce::XmlElement& state);
 
-    /** Saves the device state and closes the device once the server answers within
-        waitMs; false when it did not (the device stays open). */
-    bool Close (int waitMs = answerWaitMs);
+    /** Saves the device state and closes the device when its server answers
+        (ServerAnswers with waitMs); false when it does not (the device stays open). */
+    bool Close (int waitMs = checkWaitOfTheCheck);
 
     /** Closes the device without saving its state, as Close does. */
-    bool CloseDevice (int waitMs = answerWaitMs);
+    bool CloseDevice (int waitMs = checkWaitOfTheCheck);
 
     /** A check still waits for a server that did not answer in time: the server
         does not answer, and nothing calls the framework. */
     bool IsBusy() const noexcept { return deviceCall.IsRunning(); }
 
-    /** Message thread: true once when a check that outlived its wait has returned. */
-    bool TakeLateAnswer();
+    /** Message thread: true once when a check that outlived its wait has returned;
+        its answer is fresh for freshAnswerMs from its return. */
+    bool TakeLateAnswer() noexcept { return deviceCall.TakeLateReturn(); }
 
     void EnableMidiInputs();
     void DisableMidiInputs();
@@ -211,8 +259,7 @@ public:
     double GetBlockPeriodMs() const noexcept;
 
 private:
-    bool BlocksMissingFor (int64_t ms) const noexcept;
-    bool BlockArrivesWithin (int waitMs) const;
+    bool BlockArrivesBefore (double endMs) const;
     void SetMidiInputsEnabled (bool enabled);
     void DiscardQueuedCommands();
 
@@ -232,23 +279,23 @@ private:
     std::atomic<bool> running { false }, lossReported { false }, discardQueued { false };
     std::atomic<bool> reattaching { false }; // set by the message thread around attach and detach
     std::atomic<int> lastBlockSize { 0 }, lastInputCount { -1 };
-    std::atomic<uint32_t> blockCount { 0 };  // written by the audio thread alone
+    std::atomic<uint32_t> blockCount { 0 }; // written by the audio thread alone
     std::atomic<int64_t> lastBlockMs { 0 }; // the same
 
     DeviceCall deviceCall; // message thread; runs the server check
     std::function<bool()> serverCheck;
-    // Whether the last check reached a server, and when it returned (hi-res
-    // millisecond counter); shared with checks that outlive the device.
+    int checkWait = checkWaitMs;
+    // When the last check returned (hi-res millisecond counter); shared with
+    // checks that outlive the device.
     struct CheckResult
     {
-        std::atomic<bool> answered { false };
-        std::atomic<double> returnedMs { 0.0 };
+        std::atomic<double> returnedMs { -1.0e12 };
     };
 
     std::shared_ptr<CheckResult> lastCheck = std::make_shared<CheckResult>();
-    // When the late check that a server answered returned, until a call uses it.
-    static constexpr double lateAnswerNever = -1.0e12;
-    double lateAnswerMs = lateAnswerNever;
+    ServerAnswerWatch serverWatch;
+    // The device last asked to open (or the default one) belongs to a server.
+    bool awaitsServerDevice = true;
 
     JUCE_DECLARE_NON_COPYABLE (AudioDevice)
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <cstdint>
 
 namespace Work
@@ -16,11 +14,11 @@ namespace Work
     that saw the count move, so a message thread that was busy for a while does not
     count as a stall: the blocks that arrived meanwhile moved the count.
 
-    A device type whose devices report their own stops (JACK: its client library
-    calls back when the server goes) is not treated as stopped when its blocks
-    stop: its server is paused or busy, and closing and opening the device again
-    would only wait for the server as well. The blocks come back when the server
-    goes on.
+    The owner decides what a stall means: a device of an audio server
+    (AudioDevice::IsServerType) reports its own stops when the server goes, so its
+    blocks stop only while the server is paused or busy, and closing and opening
+    it again would only wait for the server as well. The blocks come back when
+    the server goes on.
 
     Message thread only.
 */
@@ -35,8 +33,6 @@ public:
         stalled, ///< no block for stallMs while the device claims to run
         resumed  ///< blocks arrive again after a stall
     };
-
-    static bool ReportsItsOwnStops (const juce::String& deviceTypeName) { return deviceTypeName == "JACK"; }
 
     /** Called on every tick with whether the device claims to run and its block count. */
     Change Check (bool running, uint32_t blockCount, int64_t nowMs) noexcept

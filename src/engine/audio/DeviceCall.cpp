@@ -1,5 +1,7 @@
 #include "engine/audio/DeviceCall.h"
 
+#include "core/NowMs.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +28,7 @@ bool DeviceCall::Run (std::function<void()> call, int waitMs)
 
     auto started = std::make_shared<State>();
     state = started;
+    startedMs = NowMs();
 
     std::thread (
         [started, call = std::move (call)]
@@ -48,6 +51,8 @@ bool DeviceCall::Run (std::function<void()> call, int waitMs)
 }
 
 bool DeviceCall::IsRunning() const noexcept { return state != nullptr && !state->done.load(); }
+
+int64_t DeviceCall::RunningForMs() const noexcept { return IsRunning() ? NowMs() - startedMs : 0; }
 
 bool DeviceCall::TakeLateReturn() noexcept
 {

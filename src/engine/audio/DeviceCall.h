@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
     /** A call has started and not yet returned. */
     bool IsRunning() const noexcept;
 
+    /** How long (Work::NowMs) the call that runs has run; 0 when none runs. */
+    int64_t RunningForMs() const noexcept;
+
     /** True once after a call that outlived its wait has returned, as soon as no
         call runs. */
     bool TakeLateReturn() noexcept;
@@ -42,6 +46,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state;
+    int64_t startedMs = 0;
     bool late = false;
 
     DeviceCall (const DeviceCall&) = delete;

@@ -32,6 +32,7 @@ bool Lists (const juce::AudioIODeviceType& type, bool inputs, const juce::String
 void DeviceLoss::Begin (std::unique_ptr<juce::XmlElement> state, const juce::String& name, uint32_t rate, int64_t nowMs)
 {
     target = std::move (state);
+    audioDevice.AwaitDevice (target.get());
     deviceName = name;
     rateBeforeLoss = rate;
     nextTryMs = nowMs + retryIntervalMs;

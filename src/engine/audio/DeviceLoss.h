@@ -24,10 +24,11 @@ class AudioDevice;
     is not put aside for one that is away. A device that runs again, whichever it is,
     ends the loss (the owner follows the device once the try returns and calls End).
 
-    A try first makes sure that the server answers (AudioDevice::ServerAnswers),
-    waiting about a second at most: a server that does not answer then holds the
-    check, not the window, and the try is not made. No try starts while a check
-    waits; once it has returned, the next try is due at once (TryNow).
+    A try is made only when the server answers now (AudioDevice::ServerAnswers):
+    a server that has ended refuses the check at once, and the try goes on; one
+    that does not answer at once holds the check, not the window, and the try is
+    not made. No try starts while a check waits; once it has returned, the next
+    try is due at once (TryNow) and is made on its fresh answer.
 
     The loss outlives a close of the device, so a content rebuild or a change in
     the options during a loss keeps it and its tries.

@@ -1,9 +1,9 @@
 #include "engine/audio/MainAudio.h"
 
-#include "engine/looper/EngineSettings.h"
-#include "engine/looper/TornavelLooper.h"
 #include "core/NowMs.h"
 #include "core/ScrambledText.h"
+#include "engine/looper/EngineSettings.h"
+#include "engine/looper/TornavelLooper.h"
 
 namespace Work
 {
@@ -41,8 +41,7 @@ juce::String KiloHertz (double rate) { return juce::String (rate / 1000.0, 1); }
 } // namespace
 
 MainAudio::MainAudio (juce::PropertySet* userSettings, const EngineSettings& settingsToRead) :
-    engineSettings (settingsToRead),
-    audioDevice (userSettings)
+    engineSettings (settingsToRead), audioDevice (userSettings)
 {
     audioDevice.GetDeviceManager().addChangeListener (this);
 }
@@ -113,6 +112,8 @@ void MainAudio::DestroyLooper()
 
 void MainAudio::Start()
 {
+    openWaits = false;
+
     if (loss.IsActive())
     {
         // The tries go on from the tick; the new content shows the loss again.
@@ -123,11 +124,12 @@ void MainAudio::Start()
 
     auto error = audioDevice.Open (mixerInputs, mixerOutputs, (uint32_t) maxBlockSize, false);
 
-    if (audioDevice.IsBusy())
-    {
-        BeginUnansweredLoss();
+    // The server has not answered yet: the opening follows on its answer (a
+    // healthy one answers within a few ticks), or a loss once it holds things up.
+    openWaits = audioDevice.IsBusy();
+
+    if (openWaits)
         return;
-    }
 
     if (error.isEmpty() && audioDevice.GetDeviceManager().getCurrentAudioDevice() != nullptr)
         return;
@@ -152,6 +154,8 @@ void MainAudio::Stop (int waitMs)
     if (audioDevice.TakeLossReport())
         BeginLoss();
 
+    // A device whose server does not answer now stays open: the next opening
+    // replaces it, and at quit it is left behind.
     audioDevice.Close (waitMs);
 }
 
@@ -214,15 +218,10 @@ void MainAudio::changeListenerCallback (juce::ChangeBroadcaster*)
 void MainAudio::GuiTimerTick()
 {
     const auto now = NowMs();
-    serverWatch.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(), audioDevice.GetBlockPeriodMs(),
-                        now);
+    audioDevice.FollowServer();
 
-    // Without a loss, the lines follow the server below.
-    if (audioDevice.TakeLateAnswer() && loss.IsActive())
-    {
-        ServerAnswersAgain();
+    if (audioDevice.TakeLateAnswer() && FollowAnswer())
         return;
-    }
 
     // The running device is followed whatever check waits: a check asks a server,
     // which need not be the running device's.
@@ -234,32 +233,64 @@ void MainAudio::GuiTimerTick()
 
     const auto blocks = blockWatch.Check (audioDevice.IsRunning(), audioDevice.GetBlockCount(), now);
 
-    // The end of a loss is shown by the device change that a start always sends.
     if (loss.IsActive())
-    {
-        if (!audioDevice.IsRunning())
-            loss.TryWhenDue (now);
-
-        if (ServerDoesNotAnswer() != shownUnanswered)
-            ShowDevice (shownUnanswered ? LossNotice() : juce::String());
-
-        return;
-    }
-
-    if (blocks == BlockWatch::Change::stalled)
-    {
+        FollowLoss (now);
+    else if (openWaits)
+        FollowWaitingOpen();
+    else if (blocks == BlockWatch::Change::stalled)
         BlocksStopped();
-        return;
-    }
+    else if (!ShowServerChange (deviceBackNotice.ToString()))
+        FollowBlocks();
+}
 
-    // A check that starts or ends to wait, or blocks that come back, change what the
-    // lines say of the server.
-    if (ServerDoesNotAnswer() != shownUnanswered)
+bool MainAudio::FollowAnswer()
+{
+    if (openWaits)
     {
-        ShowDevice (shownUnanswered ? deviceBackNotice.ToString() : juce::String());
-        return;
+        Start();
+        return true;
     }
 
+    // Without a loss, the lines follow the server as on any tick.
+    if (!loss.IsActive())
+        return false;
+
+    ServerAnswersAgain();
+    return true;
+}
+
+void MainAudio::FollowLoss (int64_t now)
+{
+    // The end of a loss is shown by the device change that a start always sends.
+    if (!audioDevice.IsRunning())
+        loss.TryWhenDue (now);
+
+    ShowServerChange (LossNotice());
+}
+
+void MainAudio::FollowWaitingOpen()
+{
+    // A server that holds the opening up is shown as a loss, tried once it answers.
+    if (audioDevice.ServerDoesNotAnswer())
+    {
+        openWaits = false;
+        BeginUnansweredLoss();
+    }
+}
+
+bool MainAudio::ShowServerChange (const juce::String& noticeOnAnswer)
+{
+    // A check that starts or ends to hold things up, or blocks that stop or come
+    // back, change what the lines say of the server.
+    if (ServerDoesNotAnswer() == shownUnanswered)
+        return false;
+
+    ShowDevice (shownUnanswered ? noticeOnAnswer : juce::String());
+    return true;
+}
+
+void MainAudio::FollowBlocks()
+{
     if (!audioDevice.IsRunning() || blockWatch.IsStalled())
         return;
 
@@ -279,20 +310,9 @@ void MainAudio::GuiTimerTick()
 
 bool MainAudio::ServerDoesNotAnswer() const
 {
-    // Only the server of the device that runs, or of the one that is to open, is
-    // blamed: a check of another server waits for that one alone.
-    if (!loss.IsActive())
-    {
-        auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice();
-        return device != nullptr && AudioDevice::IsServerType (device->getTypeName()) &&
-               (audioDevice.IsBusy() || serverWatch.DoesNotAnswer());
-    }
-
-    // The default device (no target) is whichever the first scan finds, which waits
-    // for the check.
-    const auto* target = loss.GetTarget();
-    return audioDevice.IsBusy() &&
-           (target == nullptr || AudioDevice::IsServerType (target->getStringAttribute ("deviceType")));
+    // One watch for the lines and the options' selector; it blames only the server
+    // of the device that runs, or of the one that is to open.
+    return audioDevice.ServerDoesNotAnswer();
 }
 
 void MainAudio::BlocksStopped()
@@ -303,7 +323,7 @@ void MainAudio::BlocksStopped()
     audioDevice.DropQueuedCommandsAtNextBlock();
     auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice();
 
-    if (device == nullptr || !BlockWatch::ReportsItsOwnStops (device->getTypeName()))
+    if (!AudioDevice::IsServerDevice (device))
     {
         BeginLoss();
         return;
@@ -362,7 +382,7 @@ void MainAudio::EndLoss()
 
     // The device plays again: what its blocks did while it was lost is past.
     blockWatch = {};
-    serverWatch = {};
+    audioDevice.ForgetServerAlarm();
     auto notice = hadRun ? deviceBackNotice.ToString() : deviceOpenedNotice.ToString();
 
     if (auto* device = audioDevice.GetDeviceManager().getCurrentAudioDevice())

@@ -6,7 +6,6 @@
 #include "engine/audio/BufferPatch.h"
 #include "engine/audio/DeviceLoss.h"
 #include "engine/audio/LevelMeterState.h"
-#include "engine/audio/ServerAnswerWatch.h"
 #include "engine/looper/LooperMixerLink.h"
 #include "engine/mixer/MixerChannelSet.h"
 
@@ -44,18 +43,22 @@ struct EngineSettings;
     size and the input count of the blocks that actually arrive, so that blocks
     too large to play and a device without inputs are shown while they last.
 
-    Opening and closing the device wait for its server to answer first (see
-    AudioDevice). An opening whose server does not answer within a second is not
-    made and leaves the device lost; a closing is not made and leaves the device
-    open. The status and message lines both say that the server does not answer
-    while it holds up the device that runs or is to open: its check waits, or a
-    server device's blocks stay away for a few block periods (ServerAnswerWatch,
-    which the options' selector follows as well, so that the two agree). A check
-    that waits on another server (a JACK check while an ALSA device plays) changes
-    nothing they say, and the running device's stops and stalls are handled on
-    every tick meanwhile.
-    Once a late check returns, the tick follows up: a device left open that plays
-    again ends the loss, otherwise the tries go on at once.
+    Opening and closing the device are made only while its server answers (see
+    AudioDevice); the tick never waits for it. An opening whose server has not
+    answered yet follows on the tick that takes the answer, and shows nothing
+    meanwhile; a server that holds it up (ServerAnswerWatch) turns it into a loss.
+    A closing whose server does not answer now is not made and leaves the device
+    open (the next opening replaces it). The status and message lines both say
+    that the server does not answer while it holds up the device that runs or is
+    to open: its check waits longer than a healthy server takes, or a server
+    device's blocks stay away for a few block periods (the audio device's one
+    watch, which the options' selector follows as well, so that the two agree).
+    A check that waits on another server (a JACK check while an ALSA device plays)
+    changes nothing they say, and the running device's stops and stalls are
+    handled on every tick meanwhile.
+    Once a late check returns, the tick follows up: a waiting opening is made, a
+    device left open that plays again ends the loss, otherwise the tries go on
+    at once.
 
     It is also the looper's link to the mixer (bus selection and to-main).
 */
@@ -84,9 +87,9 @@ public:
         is shown again. */
     void Start();
 
-    /** Closes the device, saving its state, and waits for the closing at most
-        waitMs; a loss goes on. */
-    void Stop (int waitMs = AudioDevice::answerWaitMs);
+    /** Closes the device, saving its state, when its server answers within waitMs
+        (a few milliseconds by default); a loss goes on. */
+    void Stop (int waitMs = AudioDevice::checkWaitOfTheCheck);
 
     /** Saves the state of the device that runs, or that ran before a loss, in the
         user settings. */
@@ -135,6 +138,11 @@ private:
     void AttachMidiInputs (juce::AudioDeviceManager* manager);
     void PostToLooper (const juce::String& text);
     void ServerAnswersAgain();
+    bool FollowAnswer();
+    void FollowLoss (int64_t now);
+    void FollowWaitingOpen();
+    bool ShowServerChange (const juce::String& noticeOnAnswer);
+    void FollowBlocks();
     void ShowDevice (const juce::String& eventNotice = {});
     void ShowNoDevice (bool lost, const juce::String& eventNotice);
     void ShowRunningDevice (juce::AudioIODevice& device, const juce::String& eventNotice);
@@ -164,7 +172,7 @@ private:
     // Message thread only.
     DeviceLoss loss { audioDevice };
     BlockWatch blockWatch;
-    ServerAnswerWatch serverWatch;
+    bool openWaits = false; // an opening waits for the server's answer
 
     // What the status line shows of the running device's blocks, and its notice.
     int shownBlockSize = 0, shownInputCount = -1;

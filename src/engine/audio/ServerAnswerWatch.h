@@ -11,17 +11,20 @@ namespace Work
     manager straight from a click (a call on a JACK server that stopped answering
     waits for as long as it does not).
 
-    The server counts as not answering as soon as a check of it waits, or the
-    running server device's blocks have stayed away for a gap: a few block periods,
-    and at least shortestGapMs, long enough that a block merely late under load (an
-    xrun delays the next block by about a period) is no alarm, short enough that a
-    click right after the server stopped finds the selector held.
+    The server counts as not answering once a check of it has waited for
+    slowCheckMs (a healthy JACK server answers the check in 30 to 60 ms, one that
+    is not there refuses it in about 5), or the running server device's blocks
+    have stayed away for a gap: a few block periods, and at least shortestGapMs,
+    long enough that a block merely late under load (an xrun delays the next
+    block by about a period) is no alarm, short enough that a click right after
+    the server stopped finds the selector held.
 
     It counts as answering again only once it has answered for settleMs on end, so
     that blocks that come and go never make the lines or the selector blink: every
     alarm lasts at least that long, and a run of late blocks keeps it up until they
-    run smoothly again. Every owner that follows the server this way sees the same
-    moments, within a tick of each other.
+    run smoothly again. The audio device holds the one watch, which every owner
+    that shows the server updates and reads (AudioDevice::FollowServer), so the
+    lines and the selector change at the same moments, within a tick.
 
     Message thread only; times on the Work::NowMs clock.
 */
@@ -31,6 +34,7 @@ public:
     static constexpr int64_t shortestGapMs = 50;
     static constexpr int64_t gapBlockPeriods = 4;
     static constexpr int64_t settleMs = 250;
+    static constexpr int64_t slowCheckMs = 200;
 
     /** How long blocks may stay away before the server counts as not answering;
         blockPeriodMs is 0 before the first block. */
@@ -40,12 +44,12 @@ public:
         return periods > shortestGapMs ? periods : shortestGapMs;
     }
 
-    /** checkWaits: a server check waits; blocksMissingMs: how long the running
+    /** checkHolds: a check of the server has waited for slowCheckMs; blocksMissingMs: how long the running
         server device's blocks have stayed away (0 when none runs or they arrive).
         True while the server counts as not answering. */
-    bool Update (bool checkWaits, int64_t blocksMissingMs, double blockPeriodMs, int64_t nowMs) noexcept
+    bool Update (bool checkHolds, int64_t blocksMissingMs, double blockPeriodMs, int64_t nowMs) noexcept
     {
-        if (checkWaits || blocksMissingMs >= GapMs (blockPeriodMs))
+        if (checkHolds || blocksMissingMs >= GapMs (blockPeriodMs))
         {
             alarm = true;
             lastAlarmMs = nowMs;

@@ -1,32 +1,28 @@
 #include "ui/settings/AudioSelectorComponent.h"
 
-#include "engine/audio/AudioDevice.h"
-#include "core/NowMs.h"
 #include "core/ScrambledText.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/ServerAnswerWatch.h"
 
 namespace Work
 {
 namespace
 {
-constexpr auto noAnswerNote = ScrambleText<128> (
-    "The audio server (JACK) does not answer: the audio device can be chosen here once it goes on.");
+constexpr auto noAnswerNote =
+    ScrambleText<128> ("The audio server (JACK) does not answer: the audio device can be chosen here once it goes on.");
 constexpr int noteHeight = 60;
 } // namespace
 
-AudioSelectorComponent::AudioSelectorComponent (AudioDevice& device, int inputs, int outputs,
-                                                juce::Component* extra) :
-    audioDevice (device),
-    numInputs (inputs),
-    numOutputs (outputs),
-    extraChild (extra)
+AudioSelectorComponent::AudioSelectorComponent (AudioDevice& device, int inputs, int outputs, juce::Component* extra) :
+    audioDevice (device), numInputs (inputs), numOutputs (outputs), extraChild (extra)
 {
     note.setText (noAnswerNote.ToString(), juce::dontSendNotification);
     note.setJustificationType (juce::Justification::topLeft);
     note.setColour (juce::Label::backgroundColourId, juce::Colours::lightgrey.withAlpha (0.85f));
     addChildComponent (note);
 
-    if (!MakeSelectorOnceTheServerAnswers (AudioDevice::answerWaitMs))
-        note.setVisible (true);
+    if (!MakeSelector())
+        ShowNoteWhileTheServerHoldsUp (audioDevice.FollowServer());
 
     if (extraChild != nullptr)
         addAndMakeVisible (*extraChild);
@@ -42,9 +38,9 @@ AudioSelectorComponent::~AudioSelectorComponent()
     extraChild.reset();
 }
 
-bool AudioSelectorComponent::MakeSelectorOnceTheServerAnswers (int waitMs)
+bool AudioSelectorComponent::MakeSelector()
 {
-    if (!audioDevice.ServerAnswers (waitMs))
+    if (!audioDevice.ServerAnswers())
         return false;
 
     selector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDevice.GetDeviceManager(), 0, numInputs, 0,
@@ -56,38 +52,56 @@ bool AudioSelectorComponent::MakeSelectorOnceTheServerAnswers (int waitMs)
 
 void AudioSelectorComponent::timerCallback()
 {
+    const bool doesNotAnswer = audioDevice.FollowServer();
+
     if (selector != nullptr)
     {
-        Hold (serverWatch.Update (audioDevice.IsBusy(), audioDevice.ServerBlocksMissingMs(),
-                                  audioDevice.GetBlockPeriodMs(), NowMs()));
+        Hold (doesNotAnswer);
         return;
     }
 
-    // A check that still waits tells nothing new; one at a time, a few times a second.
-    const auto now = juce::Time::getMillisecondCounter();
-
-    if (audioDevice.IsBusy() || now - lastAskMs < (uint32_t) askAgainMs)
-        return;
-
-    lastAskMs = now;
-
-    if (MakeSelectorOnceTheServerAnswers (0))
+    // An answer holds for a moment after its check returned, so the tick after the
+    // return makes the selector; meanwhile one check at a time.
+    if (!audioDevice.IsBusy() && MakeSelector())
         resized();
+    else
+        ShowNoteWhileTheServerHoldsUp (doesNotAnswer);
+}
+
+void AudioSelectorComponent::ShowNoteWhileTheServerHoldsUp (bool doesNotAnswer)
+{
+    // The check the selector waits for may ask a server that no running device
+    // needs (a JACK server while an ALSA device plays): it holds the selector up
+    // all the same.
+    note.setVisible (doesNotAnswer || audioDevice.CheckWaitsMs() >= ServerAnswerWatch::slowCheckMs);
 }
 
 void AudioSelectorComponent::Hold (bool held)
 {
+    // A menu of the selector that is open would still choose a device; a combo box
+    // opens its menu a message after the press, so one may open after the hold
+    // began: it is closed on the next check.
+    if (held)
+        CloseMenus (*selector);
+
     if (selector->isEnabled() != held)
         return;
-
-    // A menu of the selector that is open would still choose a device.
-    if (held)
-        juce::PopupMenu::dismissAllActiveMenus();
 
     selector->setEnabled (!held);
     note.setVisible (held);
     PlaceNote();
     note.toFront (false);
+}
+
+void AudioSelectorComponent::CloseMenus (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && box->isPopupActive())
+            box->hidePopup();
+
+        CloseMenus (*child);
+    }
 }
 
 void AudioSelectorComponent::paint (juce::Graphics& g) { g.fillAll (juce::Colours::lightgrey); }

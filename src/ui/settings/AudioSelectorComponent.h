@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/audio/ServerAnswerWatch.h"
-
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
@@ -17,16 +15,20 @@ class AudioDevice;
     The selector scans the device types as it is made, and changes the device
     itself when the user chooses one; either waits for an audio server for as long
     as the server does not answer. So the selector is made only once the server
-    has answered within about a second (AudioDevice::ServerAnswers); otherwise a
-    note that names the server takes its place, and the server is asked again,
-    quietly, until it answers and the selector comes by itself.
+    answers (AudioDevice::ServerAnswers, which never waits more than a few
+    milliseconds); until then the component stays empty, and a note that names
+    the server shows once the server holds things up, and the selector comes by
+    itself on the tick after the answer.
 
-    While the selector shows, a server that may have stopped answering
-    (ServerAnswerWatch) holds it: it is disabled, so that it gives up the
-    keyboard, and the note lies over it and takes every click (an open menu of it
-    is closed), until the server answers again. The hold is checked every few
-    milliseconds, so only a click in the first few block periods of a pause can
-    still reach the server. */
+    While the selector shows, a server that may have stopped answering holds it,
+    as the audio device's one watch says (AudioDevice::FollowServer, which the
+    status lines follow as well): it is disabled, so that it gives up the
+    keyboard, and the note lies over it and takes every click, until the server
+    answers again. A menu of it that is open, or opens later (a combo box opens
+    its menu a message after the press), is closed on every check while held, so
+    that no choice made in it reaches the device manager. The hold is checked
+    every few milliseconds, so only a click in the first few block periods of a
+    pause can still reach the server. */
 class AudioSelectorComponent : public juce::Component, private juce::Timer
 {
 public:
@@ -46,19 +48,20 @@ public:
     juce::Component& GetSelector() noexcept { return selector != nullptr ? *selector : note; }
 
     /** The selector is made and not held: a click on it reaches the device manager. */
-    bool ShowsSelector() const noexcept { return selector != nullptr && !serverWatch.DoesNotAnswer(); }
+    bool ShowsSelector() const noexcept { return selector != nullptr && selector->isEnabled(); }
 
     const juce::Label& GetNote() const noexcept { return note; }
     juce::Component* GetExtraChild() const noexcept { return extraChild.get(); }
 
     /** How often the hold is checked, and the server asked while no selector is made. */
     static constexpr int holdCheckMs = 10;
-    static constexpr int askAgainMs = 250;
 
 private:
     void timerCallback() override;
-    bool MakeSelectorOnceTheServerAnswers (int waitMs);
+    bool MakeSelector();
+    void ShowNoteWhileTheServerHoldsUp (bool doesNotAnswer);
     void Hold (bool held);
+    static void CloseMenus (juce::Component& parent);
     void PlaceNote();
     void PlaceExtraChild();
 
@@ -66,8 +69,6 @@ private:
     int numInputs, numOutputs;
     std::unique_ptr<juce::Component> selector;
     juce::Label note;
-    ServerAnswerWatch serverWatch;
-    uint32_t lastAskMs = 0;
     std::unique_ptr<juce::Component> extraChild;
 
     JUCE_DECLARE_NON_COPYABLE (AudioSelectorComponent)

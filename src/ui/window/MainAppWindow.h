@@ -60,7 +60,7 @@ public:
     /** Writes the device state and the window state into the user settings. */
     void SaveState();
 
-    /** Closes the audio device, waiting for it at most waitMs; the content stays. */
+    /** Closes the audio device when its server answers within waitMs; the content stays. */
     void CloseAudioDevice (int waitMs);
     void RebuildContent();
     void CreateMidiLogWindow();

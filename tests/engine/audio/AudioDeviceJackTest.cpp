@@ -344,6 +344,7 @@ void InputsPassThroughTheDevice()
     {
         AudioDevice device (&userSettings);
         device.AddAudioCallbackClient (&client);
+        ASSERT_TRUE (WaitUntil (5000, [&] { return device.ServerAnswers(); })); // the opening follows the answer
         ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
         auto* opened = device.GetDeviceManager().getCurrentAudioDevice();
@@ -582,7 +583,7 @@ void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
     JackHost rig (ServerDeviceState());
     auto& host = *rig.host;
     host.Start();
-    ASSERT_TRUE (host.IsDeviceLost());
+    ASSERT_TRUE (TickUntil (host, 1000, [&] { return host.IsDeviceLost(); })); // the refusal may come a tick later
 
     jack.Start();
     ASSERT_TRUE (jack.IsRunning()) << jack.Why();
@@ -758,8 +759,9 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         const auto from = NowMs();
         c.waits();
         EXPECT_LE (NowMs() - from, boundMs);
-        EXPECT_TRUE (host.IsDeviceLost());
-        EXPECT_TRUE (view.status.contains ("does not answer")) << view.status;
+        EXPECT_TRUE (
+            TickUntil (host, 1000, [&] { return host.IsDeviceLost() && view.status.contains ("does not answer"); }))
+            << view.status;
 
         // The loss's tries wait for nothing either.
         EXPECT_LE (LongestTick (host, 2 * (int) DeviceLoss::retryIntervalMs), 500);
@@ -844,7 +846,6 @@ void AHostGoneWhileItsCheckWaitsOpensNothing (PrivateJackServer& jack)
         jack.Pause();
         rig.host->Start();
         EXPECT_TRUE (rig.host->GetAudioDevice().IsBusy());
-        EXPECT_TRUE (rig.host->IsDeviceLost());
     }
 
     guard.Now();
@@ -887,7 +888,10 @@ void ChecksLeaveNoClientOnTheServer()
     AudioDevice device (nullptr);
 
     for (int check = 0; check < 6; ++check)
-        EXPECT_TRUE (device.ServerAnswers());
+    {
+        juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 10); // a check of its own each time
+        EXPECT_TRUE (WaitUntil (5000, [&] { return device.ServerAnswers(); }));
+    }
 
     EXPECT_EQ (ClientsNamed ("Tornavel-check"), 0);
 }

@@ -6,12 +6,12 @@
 #include "core/NowMs.h"
 #include "engine/audio/AudioCallbackThread.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/looper/EngineSettings.h"
-#include "engine/mixer/GainTables.h"
 #include "engine/audio/LevelMeterState.h"
 #include "engine/audio/MainAudio.h"
-#include "engine/mixer/MixerChannelSet.h"
+#include "engine/looper/EngineSettings.h"
 #include "engine/looper/TornavelLooper.h"
+#include "engine/mixer/GainTables.h"
+#include "engine/mixer/MixerChannelSet.h"
 #include "support/DataPoolFixture.h"
 #include "support/ManualAudioDevice.h"
 #include "support/TestAllocators.h"
@@ -169,6 +169,8 @@ TEST (AudioDeviceRealtimeTest, TheDeviceMixerAndMetersNeitherAllocateNorLock)
         auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} });
         auto* manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
 
         MixerClient client;
         device.AddPreAudioCallbackClient (&client);
@@ -226,9 +228,12 @@ TEST (AudioDeviceRealtimeTest, TheWholeHostCallbackNeitherAllocatesNorLocks)
         MainAudio host (&userSettings, settings);
         Testing::ManualDeviceProfile profile;
         profile.bufferSize = 480;
-        auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { profile });
+        auto type =
+            std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { profile });
         auto* manualType = type.get();
         host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
+        host.GetAudioDevice().SetServerCheck ([] { return false; },
+                                              Testing::refusalWaitMs); // no server: refused at once
         host.CreateLooper (2, false, 8, 1);
 
         LevelMeterState meters[12];

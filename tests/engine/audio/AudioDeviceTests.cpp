@@ -60,6 +60,8 @@ protected:
         auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
         manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
     }
 
     virtual std::vector<ManualDeviceProfile> Profiles() const { return { ManualDeviceProfile() }; }

@@ -32,6 +32,7 @@ TEST (AudioDeviceThreadTests, AScopedDisableWaitsForTheRunningBlockAndKeepsLater
     auto type = std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} });
     auto* manualType = type.get();
     device.GetDeviceManager().addAudioDeviceType (std::move (type));
+    device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs); // no server: refused at once
     ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
     BusyClient client;

@@ -64,6 +64,8 @@ protected:
         auto type = std::make_unique<ManualAudioDeviceType> (Profiles(), TypeName());
         manualType = type.get();
         host.GetAudioDevice().GetDeviceManager().addAudioDeviceType (std::move (type));
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        host.GetAudioDevice().SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
         host.SetView (&view);
         host.SetMidiInputAttacher ([this] (juce::AudioDeviceManager* m) { attached.push_back (m); });
         host.CreateLooper (2, false, 8, 1);
@@ -505,7 +507,9 @@ protected:
             else
                 fakeNow += 10;
 
+            const auto from = juce::Time::getMillisecondCounterHiRes();
             host.GuiTimerTick();
+            longestTickMs = std::max (longestTickMs, juce::Time::getMillisecondCounterHiRes() - from);
 
             // A try sends a device change, which ends the loss when the device runs.
             if (manualType->GetDevicesMade() != made)
@@ -513,6 +517,17 @@ protected:
         }
 
         return manualType->GetDevicesMade() - madeBefore;
+    }
+
+    /** The options ask the paused server for a device: later than right after the
+        last answer, which holds for a moment, and, for a device of that server,
+        once its blocks have stayed away (blocks that arrive answer for it). */
+    void AskThePausedServer (PausableServer& server)
+    {
+        juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50);
+        server.Pause();
+        fakeNow += ServerAnswerWatch::shortestGapMs;
+        ASSERT_FALSE (host.GetAudioDevice().ServerAnswers (0));
     }
 
     void SetAvailable (bool available)
@@ -547,7 +562,21 @@ protected:
     std::vector<float> played;
     uint32_t rampIndex = 0, partLength = 0;
     double rateOnReturn = 48000.0;
+    double longestTickMs = 0.0; ///< real time, of every tick RunFor made
 };
+
+/** How long a call on the message thread may take at most while a server does
+    not answer: the short wait for a check, and room for a loaded machine. */
+constexpr double fewMs = AudioDevice::checkWaitMs + 40.0;
+
+/** Real time that a call takes. */
+template <typename Call>
+double MsTakenBy (Call&& call)
+{
+    const auto from = juce::Time::getMillisecondCounterHiRes();
+    call();
+    return juce::Time::getMillisecondCounterHiRes() - from;
+}
 
 //==============================================================================
 enum class Away
@@ -725,8 +754,7 @@ TEST_P (AwayWhileACheckWaitsTests, OnlyTheRunningDevicesOwnServerIsBlamedAndItsS
     RunFor (100);
 
     PausableServer server (host.GetAudioDevice());
-    server.Pause();
-    ASSERT_FALSE (host.GetAudioDevice().ServerAnswers (0));
+    AskThePausedServer (server);
 
     RunFor (100, !ownServer);
     EXPECT_EQ (view.statuses.back(), juce::String (ownServer ? noAnswerStatus : runningStatus));
@@ -767,13 +795,7 @@ protected:
 TEST_F (ServerDeviceTests, TheStatusAndMessageLinesSayAtOnceWhetherTheServerAnswersThroughPausesAndResumes)
 {
     PausableServer server (host.GetAudioDevice());
-    const auto optionsCheck = [&]
-    {
-        // Later than right after the last answer, which needs no check.
-        juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50);
-        server.Pause();
-        ASSERT_FALSE (host.GetAudioDevice().ServerAnswers (0));
-    };
+    const auto optionsCheck = [&] { AskThePausedServer (server); };
     const auto resume = [&]
     {
         server.Resume();
@@ -823,6 +845,114 @@ TEST_F (ServerDeviceTests, TheStatusAndMessageLinesSayAtOnceWhetherTheServerAnsw
     }
 }
 
+TEST_F (ServerDeviceTests, AServerThatHasEndedCostsTheTicksNothingAndIsOpenedAgainWhenItIsBack)
+{
+    // The server refuses every check at once, as a JACK server that is not there.
+    std::atomic<int> checks { 0 };
+    host.GetAudioDevice().SetServerCheck (
+        [&checks]
+        {
+            checks.fetch_add (1);
+            return false;
+        });
+
+    StartDevice();
+    RecordLoop();
+
+    // The server ends: its device closes itself, and the type no longer lists it.
+    auto profile = Profiles().front();
+    profile.listed = false;
+    manualType->SetProfile (profile);
+    manualType->GetDevice()->SimulateShutdown();
+    longestTickMs = 0.0;
+    EXPECT_EQ (RunFor (3 * DeviceLoss::retryIntervalMs), 0);
+    ASSERT_TRUE (host.IsDeviceLost());
+    EXPECT_LT (longestTickMs, fewMs);
+    EXPECT_EQ (view.statuses.back(), juce::String (stoppedStatus));
+    EXPECT_EQ (Texts(), std::vector<std::string> { stoppedNotice });
+
+    // Each try asks the server, unless an answer of a moment ago still holds.
+    const int checksBefore = checks.load();
+    juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50);
+    RunFor (DeviceLoss::retryIntervalMs);
+    EXPECT_GT (checks.load(), checksBefore);
+    EXPECT_LT (longestTickMs, fewMs);
+
+    // The server is started again: its device is opened by the next try, and the
+    // loops play on.
+    profile.listed = true;
+    manualType->SetProfile (profile);
+    EXPECT_EQ (RunFor (DeviceLoss::retryIntervalMs), 1);
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_EQ (Texts(), std::vector<std::string> { backNotice });
+    const size_t from = played.size();
+    RunFor (600);
+    ExpectTheLoopPlaysOnIdentically (from);
+    EXPECT_LT (longestTickMs, fewMs);
+}
+
+TEST_F (ServerDeviceTests, APausedServerNeverHoldsTheTicksTheCallsFollowOnItsAnswer)
+{
+    PausableServer server (host.GetAudioDevice());
+    auto& device = host.GetAudioDevice();
+
+    // A start during a pause: nothing is said until the check has waited longer
+    // than a healthy server takes, then the lines say that the server does not answer.
+    server.Pause();
+    EXPECT_LT (MsTakenBy ([&] { host.Start(); }), fewMs);
+    ASSERT_TRUE (device.IsBusy());
+    RunFor (ServerAnswerWatch::slowCheckMs - 20);
+    EXPECT_TRUE (view.statuses.empty());
+    EXPECT_TRUE (Texts().empty());
+    RunFor (40);
+    EXPECT_EQ (view.statuses.back(), juce::String ("the audio server does not answer: waiting for it"));
+    EXPECT_EQ (Texts(), std::vector<std::string> { noAnswerNotice });
+    EXPECT_TRUE (view.errors.empty());
+    EXPECT_EQ (manualType->GetDevicesMade(), 0);
+
+    // The tries wait for the check rather than start another one.
+    RunFor (2 * DeviceLoss::retryIntervalMs);
+    EXPECT_EQ (server.GetChecks(), 1);
+    EXPECT_LT (longestTickMs, fewMs);
+
+    // The answer comes: the opening is made on the next tick.
+    server.Resume();
+    server.WaitForTheCheck();
+    EXPECT_GT (RunFor (10), 0);
+    EXPECT_FALSE (host.IsDeviceLost());
+    RunFor (ServerAnswerWatch::settleMs + 50);
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+
+    // Paused while playing (later than the last answer holds): a content rebuild
+    // leaves the device open and waits for the answer, which the opening then follows.
+    juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50);
+    server.Pause();
+    RunFor (100, false);
+    EXPECT_LT (MsTakenBy ([&] { RebuildContent(); }), fewMs);
+    ASSERT_TRUE (device.IsBusy());
+    ASSERT_NE (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    const int made = manualType->GetDevicesMade();
+    RunFor (DeviceLoss::retryIntervalMs, false);
+    EXPECT_EQ (manualType->GetDevicesMade(), made);
+    EXPECT_EQ (view.statuses.back(), juce::String (noAnswerStatus));
+
+    server.Resume();
+    server.WaitForTheCheck();
+    RunFor (ServerAnswerWatch::settleMs + 50);
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_EQ (view.statuses.back(), juce::String (runningStatus));
+    ASSERT_NE (manualType->GetDevice(), nullptr);
+    EXPECT_TRUE (manualType->GetDevice()->isPlaying());
+
+    // Paused at quit: the closing is not made, and the device is left open.
+    juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50);
+    server.Pause();
+    RunFor (100, false);
+    EXPECT_LT (MsTakenBy ([&] { host.Stop(); }), fewMs);
+    EXPECT_NE (device.GetDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_LT (longestTickMs, fewMs);
+}
+
 //==============================================================================
 struct LateAnswerCase
 {
@@ -843,13 +973,14 @@ class LateAnswerTests : public LostDeviceTests, public ::testing::WithParamInter
 {
 };
 
-TEST_P (LateAnswerTests, OnlyACallRightAfterTheLateAnswerSkipsTheCheck)
+TEST_P (LateAnswerTests, TheOpeningFollowsOnTheTickAfterTheAnswerAndOnlyAFreshAnswerSkipsTheCheck)
 {
     const auto& c = GetParam();
     PausableServer server (host.GetAudioDevice());
     server.Pause();
+    const auto startFrom = juce::Time::getMillisecondCounterHiRes();
     host.Start();
-    ASSERT_TRUE (host.IsDeviceLost());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - startFrom, AudioDevice::checkWaitMs + 40.0);
     ASSERT_TRUE (host.GetAudioDevice().IsBusy());
     const int made = manualType->GetDevicesMade();
 
@@ -864,11 +995,15 @@ TEST_P (LateAnswerTests, OnlyACallRightAfterTheLateAnswerSkipsTheCheck)
     const auto from = juce::Time::getMillisecondCounterHiRes();
     host.GuiTimerTick();
 
-    // Never longer than about one check's deadline.
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - from, AudioDevice::answerWaitMs + 500.0);
+    // Never longer than the short wait for a check.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - from, AudioDevice::checkWaitMs + 40.0);
     EXPECT_EQ (server.GetChecks() - checks, c.opensAtOnce ? 0 : 1);
     EXPECT_EQ (manualType->GetDevicesMade() > made, c.opensAtOnce);
     EXPECT_EQ (host.GetAudioDevice().IsBusy(), !c.opensAtOnce);
+
+    // A start that waited for a healthy server's answer shows no loss and no error.
+    EXPECT_FALSE (host.IsDeviceLost());
+    EXPECT_TRUE (view.errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Ticks, LateAnswerTests, ::testing::ValuesIn (lateAnswerCases),

@@ -1,7 +1,8 @@
-#include "ui/JuceGuiEnvironment.h"
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/ServerAnswerWatch.h"
 #include "support/ManualAudioDevice.h"
+#include "ui/JuceGuiEnvironment.h"
 #include "ui/settings/AudioSelectorComponent.h"
 #include "ui/settings/MainSettings.h"
 #include "ui/settings/MainSettingsPropertyPanel.h"
@@ -23,6 +24,9 @@ protected:
     {
         device.GetDeviceManager().addAudioDeviceType (
             std::make_unique<Testing::ManualAudioDeviceType> (std::vector<Testing::ManualDeviceProfile> { {} }));
+
+        // No audio server: every check is refused at once (waited for on a loaded machine too).
+        device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs);
     }
 
     ~OptionsComponentTest() override { folder.deleteRecursively(); }
@@ -146,7 +150,7 @@ TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelec
     {
         const auto from = juce::Time::getMillisecondCounter();
         AudioSelectorComponent audio (device, 2, 2, new juce::Component());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - from, 3000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - from, 250u); // the first loads the fonts
         EXPECT_EQ (audio.ShowsSelector(), expectSelector);
 
         if (expectSelector)
@@ -193,6 +197,7 @@ TEST_F (OptionsComponentTest, ASelectorShownGivesWayToTheNoteOnceTheServerStopsA
     juce::WaitableEvent released { true };
     device.SetServerCheck ([&released] { return released.wait (10000); });
     device.CloseDevice();
+    juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50); // the last answer no longer holds
     EXPECT_FALSE (device.ServerAnswers (0));
 
     const auto from = juce::Time::getMillisecondCounter();
@@ -218,9 +223,14 @@ TEST_F (OptionsComponentTest, TheSelectorComesByItselfOnceTheServerAnswersAgain)
     juce::WaitableEvent answers { true };
     device.SetServerCheck ([&answers] { return answers.wait (12000); });
 
+    // The tab opens at once, and the note comes within a quarter of a second (a
+    // healthy server answers well before): a little more here, for a loaded machine.
+    const auto opened = juce::Time::getMillisecondCounter();
     AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+    EXPECT_LT (juce::Time::getMillisecondCounter() - opened, 250u);
     ASSERT_FALSE (audio.ShowsSelector());
-    EXPECT_TRUE (audio.GetNote().isVisible());
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return audio.GetNote().isVisible(); }));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - opened, 350u);
     EXPECT_TRUE (audio.GetNote().getText().contains ("(JACK) does not answer")) << audio.GetNote().getText();
 
     GuiTest::DispatchMessages (600);
@@ -327,6 +337,74 @@ TEST_F (ServerSelectorTest, BlocksThatStopHoldTheSelectorWithinFiftyMilliseconds
         const auto centre = audio.GetSelector().getBounds().getCentre();
         EXPECT_EQ (audio.getComponentAt (centre) == &audio.GetNote(), !step.usable);
     }
+}
+
+TEST_F (OptionsComponentTest, ACheckOfAnotherServerHoldsNeitherTheSelectorNorTheLinesWhileTheDevicePlays)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+    ASSERT_TRUE (audio.ShowsSelector());
+
+    // A JACK check that waits (a paused server) while a device of another type plays.
+    juce::WaitableEvent released { true };
+    device.SetServerCheck ([&released] { return released.wait (10000); });
+    juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 50); // the last answer no longer holds
+    ASSERT_FALSE (device.ServerAnswers (0));
+
+    GuiTest::DispatchMessages ((int) ServerAnswerWatch::slowCheckMs + 200);
+    ASSERT_TRUE (device.IsBusy());
+    EXPECT_TRUE (audio.ShowsSelector());
+    EXPECT_FALSE (audio.GetNote().isVisible());
+    EXPECT_FALSE (device.ServerDoesNotAnswer()); // what the status lines follow
+
+    released.signal();
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !device.IsBusy(); }));
+}
+
+juce::ComboBox* FindComboBox (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && box->isVisible())
+            return box;
+
+        if (auto* box = FindComboBox (*child))
+            return box;
+    }
+
+    return nullptr;
+}
+
+TEST_F (ServerSelectorTest, AMenuThatOpensAfterTheHoldBeganIsClosedAndNoChoiceReachesTheDeviceManager)
+{
+    ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
+    Blocks (100);
+    AudioSelectorComponent audio (device, 2, 2, new juce::Component());
+    audio.setSize (600, 400);
+    audio.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    audio.setVisible (true);
+    ASSERT_TRUE (audio.ShowsSelector());
+    auto* box = FindComboBox (audio.GetSelector());
+    ASSERT_NE (box, nullptr);
+    const int chosen = box->getSelectedId();
+    const auto setup = device.GetDeviceManager().getAudioDeviceSetup();
+    auto* running = device.GetDeviceManager().getCurrentAudioDevice();
+
+    // The server pauses and the selector is held; the box was pressed just before,
+    // and opens its menu a message later, over the held box.
+    Gap (50);
+    ASSERT_FALSE (audio.ShowsSelector());
+    box->showPopup();
+    ASSERT_TRUE (box->isPopupActive());
+    ASSERT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    GuiTest::DispatchMessages (4 * AudioSelectorComponent::holdCheckMs);
+    EXPECT_FALSE (box->isPopupActive());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (box->getSelectedId(), chosen);
+    EXPECT_EQ (device.GetDeviceManager().getCurrentAudioDevice(), running);
+    EXPECT_TRUE (device.GetDeviceManager().getAudioDeviceSetup() == setup);
+    audio.removeFromDesktop();
 }
 
 TEST_F (OptionsComponentTest, TheSelectorFillsTheComponentWithoutAnExtraChild)

@@ -43,9 +43,11 @@ class OpenedAudioDevice
 public:
     OpenedAudioDevice()
     {
-        auto type = std::make_unique<ManualAudioDeviceType> (std::vector<ManualDeviceProfile> { ManualDeviceProfile() });
+        auto type =
+            std::make_unique<ManualAudioDeviceType> (std::vector<ManualDeviceProfile> { ManualDeviceProfile() });
         manualType = type.get();
         device.GetDeviceManager().addAudioDeviceType (std::move (type));
+        device.SetServerCheck ([] { return false; }, Testing::refusalWaitMs); // no server: refused at once
         EXPECT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
         // A running device: its first block, which drops what was queued before it, is past.

@@ -4,10 +4,10 @@
 #include "midi/gui/MidiWindowTexts.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/JuceGuiEnvironment.h"
+#include "ui/look/UiColours.h"
+#include "ui/settings/MainSettings.h"
 #include "ui/window/MainAppWindow.h"
 #include "ui/window/MainContentComponent.h"
-#include "ui/settings/MainSettings.h"
-#include "ui/look/UiColours.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,11 @@ TEST_F (MenuDialogsTest, OptionsAreRefusedOnceTheAudioThreadHasStartedALoop)
     ASSERT_TRUE (window.IsComplete());
     auto* looper = window.GetMainAudio().GetLooper();
     ASSERT_NE (looper, nullptr);
+
+    // The start's device error, if any, comes once the server check has answered,
+    // a tick after the start on a loaded machine.
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !window.GetMainAudio().GetAudioDevice().IsBusy(); }));
+    GuiTest::DispatchMessages (100);
     dialogs.messages.clear();
     window.GetMainAudio().Stop(); // no device callback runs beside the test's own block
 
