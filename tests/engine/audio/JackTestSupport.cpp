@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -482,6 +483,16 @@ int WatchClient::ClientsNamed (const std::string& clientName)
 //==============================================================================
 ScopedHome::ScopedHome()
 {
+    for (const auto& left :
+         folder.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "tornavel-jack-home-*"))
+    {
+        const auto pid = left.getFileName().fromLastOccurrenceOf ("-", false, false).getIntValue();
+
+        if (pid > 0 && kill (pid, 0) != 0 && errno == ESRCH)
+            left.deleteRecursively();
+    }
+
+    folder.deleteRecursively();
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
 }

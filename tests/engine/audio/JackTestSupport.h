@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 /*
     What the JACK test needs around the program: a private server, a probe client,
@@ -160,7 +161,8 @@ private:
     jack_client_t* client = nullptr;
 };
 
-/** A home folder of the test's own for the programs it starts, removed at the end. */
+/** A home folder of the test's own for the programs it starts, removed at the end;
+    one left by a test process that was killed is removed by the next. */
 struct ScopedHome
 {
     ScopedHome();
@@ -175,7 +177,7 @@ struct ScopedHome
 
     const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tornavel-jack-home", {}, false);
+                                  .getChildFile ("tornavel-jack-home-" + juce::String (getpid()));
     const juce::File settingsFile =
         folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
 };
