@@ -640,8 +640,9 @@ void OptionsOpenedDuringAPauseShowTheNoteAtOnce (PrivateJackServer& jack)
     AudioSelectorComponent audio (host.GetAudioDevice(), EngineRig::inputCount, 2, nullptr);
     const auto madeInMs = NowMs() - from;
     EXPECT_LT (madeInMs, stallBoundMs) << "the options waited on the paused server";
-    EXPECT_TRUE (TickUntil (host, "the note shows", (int) stallBoundMs,
+    EXPECT_TRUE (TickUntil (host, "the note shows", 5000,
                             [&] { return audio.GetNote().isVisible() && !audio.ShowsSelector(); }));
+    EXPECT_LT (NowMs() - from, stallBoundMs) << "the note came late";
     EXPECT_LT (LongestTick (host, 1000), stallBoundMs) << "a tick waited on the paused server";
 
     guard.Now();
