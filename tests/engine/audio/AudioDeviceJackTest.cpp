@@ -3,6 +3,9 @@
 // so it neither needs nor disturbs any other server, and stops it at the end.
 // A probe client, a program of its own, plays a sine into the program's input ports
 // and captures its output ports; the program's audio client passes its inputs through.
+// The program itself runs too, and its window is measured from outside: it must
+// answer within a quarter of a second whatever its server does. The helpers (the
+// server, the probe, the test's own client, the deadlines) are in JackTestSupport.h.
 
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
@@ -22,7 +25,6 @@
 #endif
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +32,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>

@@ -182,8 +182,11 @@ std::string KeptProgram::Start (const std::vector<std::string>& args, int errors
     else
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
-    if (sharedFd >= 0)
-        posix_spawn_file_actions_adddup2 (&actions, sharedFd, 3);
+    // Duplicated to 3 in the keeper; a file that is 3 already would keep its close-on-exec.
+    const int shared = sharedFd == 3 ? fcntl (sharedFd, F_DUPFD_CLOEXEC, 10) : sharedFd;
+
+    if (shared >= 0)
+        posix_spawn_file_actions_adddup2 (&actions, shared, 3);
 
     std::vector<char*> argv { const_cast<char*> (TORNAVEL_JACK_KEEPER) };
 
@@ -193,6 +196,10 @@ std::string KeptProgram::Start (const std::vector<std::string>& args, int errors
     argv.push_back (nullptr);
     const int error = posix_spawn (&keeper, TORNAVEL_JACK_KEEPER, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
+
+    if (shared != sharedFd)
+        close (shared);
+
     close (toKeeperPipe[0]);
     close (fromKeeperPipe[1]);
 
@@ -333,18 +340,6 @@ void PrivateJackServer::Resume()
 {
     if (running)
         kill (server.Pid(), SIGCONT);
-}
-
-void PrivateJackServer::Kill()
-{
-    if (running)
-    {
-        kill (server.Pid(), SIGKILL);
-        server.WaitForExit (5000);
-    }
-
-    server.End();
-    running = false;
 }
 
 void PrivateJackServer::Stop()

@@ -95,9 +95,6 @@ public:
     bool Pause();
     void Resume();
 
-    /** Ends the server outright, as a crash does: nothing is cleared. */
-    void Kill();
-
     bool IsRunning() const { return running; }
     const std::string& Why() const { return why; }
     const std::string& Name() const { return name; }
