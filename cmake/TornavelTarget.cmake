@@ -36,7 +36,9 @@ endfunction()
 # tornavel_add_test(name [SERIAL] SOURCES ... LINK ... LABEL label): one GoogleTest
 # executable registered with ctest; SERIAL tests never run beside others. LABEL is
 # "unit" for headless tests, "threads" for headless tests that also run under
-# ThreadSanitizer, "gui" for those that need a display.
+# ThreadSanitizer, "gui" for those that need a display, "jack" for the JACK test.
+# Every test has a timeout, so that a test that hangs fails within minutes instead
+# of holding the run.
 function(tornavel_add_test name)
     cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -47,7 +49,16 @@ function(tornavel_add_test name)
     if(ARG_SERIAL)
         set(serial TRUE)
     endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" RUN_SERIAL ${serial} DISCOVERY_TIMEOUT 60)
+    # Seconds: the longest test of a label takes a few seconds in a normal build (the
+    # JACK test about a minute), several times that under a sanitizer.
+    set(timeout 300)
+    if(ARG_LABEL STREQUAL "unit")
+        set(timeout 180)
+    elseif(ARG_LABEL STREQUAL "jack")
+        set(timeout 420)
+    endif()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" RUN_SERIAL ${serial} TIMEOUT ${timeout}
+        DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # tornavel_add_test_suites(prefix LINK ... GUI_LINK ...): the tests of one subsystem folder

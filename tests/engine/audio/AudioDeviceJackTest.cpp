@@ -3,29 +3,35 @@
 // so it neither needs nor disturbs any other server, and stops it at the end.
 // A probe client, a program of its own, plays a sine into the program's input ports
 // and captures its output ports; the program's audio client passes its inputs through.
+// The program itself runs too, and its window is measured from outside: it must
+// answer within a quarter of a second whatever its server does. The helpers (the
+// server, the probe, the test's own client, the deadlines) are in JackTestSupport.h.
 
 #include "core/NowMs.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/rig/EngineRig.h"
-#include "engine/mixer/GainTables.h"
 #include "engine/audio/MainAudio.h"
 #include "engine/looper/TornavelLooper.h"
+#include "engine/mixer/GainTables.h"
+#include "engine/rig/EngineRig.h"
 
-#include "JackProbeShared.h"
+#include "JackTestSupport.h"
+
+#ifdef TORNAVEL_PROGRAM
+#include "WindowRoundTrip.h"
+#endif
+
+#ifdef TORNAVEL_WITH_UI
+#include "ui/settings/AudioSelectorComponent.h"
+#endif
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -34,227 +40,16 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Work
 {
 namespace
 {
-constexpr const char* probeName = "tornavel-probe";
+using namespace JackTest;
+
+constexpr const char* probeName = Probe::name;
 constexpr float amplitude = JackProbeShared::amplitude;
-
-// Helpers defined further down.
-int SpawnQuietly (const char* const* args, pid_t& pid, int errors = -1);
-bool WaitUntil (int timeoutMs, const std::function<bool()>& done);
-int WaitForExit (pid_t pid, int timeoutMs);
-bool ServerLists (const char* port);
-
-/** The probe client (a program of its own, see JackProbeShared.h): two outputs
-    playing a sine and two inputs, the first of which it records while it is connected. */
-class Probe
-{
-public:
-    Probe()
-    {
-        shm_unlink (memoryName.c_str()); // left by an earlier test process of the same id
-        const int file = shm_open (memoryName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-
-        if (file < 0)
-            return;
-
-        if (ftruncate (file, sizeof (JackProbeShared)) == 0)
-        {
-            void* mapped = mmap (nullptr, sizeof (JackProbeShared), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-
-            if (mapped != MAP_FAILED)
-                shared = new (mapped) JackProbeShared;
-        }
-
-        close (file);
-    }
-
-    /** Starts the probe's program; true once its client runs. */
-    bool Open()
-    {
-        if (shared == nullptr)
-            return false;
-
-        const auto parent = std::to_string (getpid());
-        const char* args[] = { TORNAVEL_JACK_PROBE, probeName, memoryName.c_str(), parent.c_str(), nullptr };
-
-        if (SpawnQuietly (args, pid) != 0)
-        {
-            pid = 0;
-            return false;
-        }
-
-        const auto settled = [this]
-        {
-            if (shared->state.load() != JackProbeShared::opening)
-                return true;
-
-            if (WaitForExit (pid, 0) < 0)
-                return false;
-
-            pid = 0; // ended before its client ran
-            return true;
-        };
-
-        return WaitUntil (10000, settled) && shared->state.load() == JackProbeShared::running;
-    }
-
-    ~Probe()
-    {
-        if (pid > 0)
-        {
-            shared->quit.store (true);
-
-            if (WaitForExit (pid, 10000) < 0)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, nullptr, 0);
-            }
-        }
-
-        if (shared != nullptr)
-            munmap (shared, sizeof (JackProbeShared));
-
-        shm_unlink (memoryName.c_str());
-    }
-
-    /** Plays the sine, or silence. */
-    void SetPlaying (bool on) { shared->playing.store (on); }
-
-    /** Samples of the program's first output captured so far (a copy). */
-    std::vector<float> Captured() const
-    {
-        const size_t n = shared->capturedCount.load();
-        return { shared->captured, shared->captured + n };
-    }
-
-private:
-    const std::string memoryName = "/tornavel-probe-" + std::to_string (getpid());
-    JackProbeShared* shared = nullptr;
-    pid_t pid = 0;
-};
-
-/** Starts a program found on PATH (or at a path) with the test's environment and
-    its output thrown away, its error output too unless errors is a file to write
-    it to; returns posix_spawnp's error, 0 on success. */
-int SpawnQuietly (const char* const* args, pid_t& pid, int errors)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-
-    if (errors >= 0)
-        posix_spawn_file_actions_adddup2 (&actions, errors, 2);
-    else
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    const int error = posix_spawnp (&pid, args[0], &actions, nullptr, const_cast<char**> (args), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    return error;
-}
-
-/** A JACK server of our own, stopped with SIGTERM so that it removes its shared
-    memory. It can be stopped and started again under the same name; when it does
-    not run, Why says what went wrong. */
-class PrivateJackServer
-{
-public:
-    PrivateJackServer() : name ("tornavel-audio-test-" + std::to_string (getpid()))
-    {
-        setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        jack_set_error_function ([] (const char*) {});
-        jack_set_info_function ([] (const char*) {});
-        Start();
-    }
-
-    ~PrivateJackServer()
-    {
-        Stop();
-        unsetenv ("JACK_DEFAULT_SERVER");
-    }
-
-    void Start()
-    {
-        const char* args[] = { "jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
-        const int error = SpawnQuietly (args, pid);
-
-        if (error != 0)
-        {
-            pid = 0;
-            why = "jackd could not be started (" + std::string (strerror (error)) +
-                  "): install the jackd2 package, or put jackd on PATH";
-            return;
-        }
-
-        for (int attempt = 0; attempt < 100 && !running; ++attempt)
-        {
-            if (auto* c = jack_client_open ("tornavel-ping", JackNoStartServer, nullptr))
-            {
-                jack_client_close (c);
-                running = true;
-            }
-            else
-            {
-                std::this_thread::sleep_for (std::chrono::milliseconds (50));
-            }
-        }
-
-        if (!running)
-            why = "jackd " + name + " was started, but no client could connect to it within 5 s";
-    }
-
-    /** Stops the server as a terminal's Ctrl+Z does: it keeps its clients and
-        answers none of them until it goes on. */
-    void Pause()
-    {
-        if (pid <= 0 || kill (pid, SIGSTOP) != 0)
-            return;
-
-        // The signal only asks: the server may run a few more cycles before it stops.
-        int status = 0;
-        while (waitpid (pid, &status, WUNTRACED) < 0 && errno == EINTR)
-        {
-        }
-    }
-
-    void Resume()
-    {
-        if (pid > 0)
-            kill (pid, SIGCONT);
-    }
-
-    void Stop()
-    {
-        if (pid > 0)
-        {
-            // A paused server would end without leaving JACK's registry of servers,
-            // which holds only a few.
-            kill (pid, SIGCONT);
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-        }
-
-        pid = 0;
-        running = false;
-    }
-
-    bool IsRunning() const { return running; }
-    const std::string& Why() const { return why; }
-
-private:
-    const std::string name;
-    pid_t pid = 0;
-    bool running = false;
-    std::string why;
-};
 
 /** Periods of 256 samples, counted back from the end of captured, whose RMS is
     that of a sine of the given amplitude. */
@@ -314,20 +109,6 @@ struct ThruClient : public AudioCallbackClient
     std::atomic<float> sampleRate { 0.0f };
 };
 
-/** Waits for done() while the audio runs; false when timeoutMs passed first. */
-bool WaitUntil (int timeoutMs, const std::function<bool()>& done)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10)
-    {
-        if (done())
-            return true;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-
-    return done();
-}
-
 /** The device alone: a client passing the inputs through. */
 void InputsPassThroughTheDevice()
 {
@@ -353,11 +134,14 @@ void InputsPassThroughTheDevice()
         EXPECT_EQ (opened->getName(), probeName);
 
         // A patchbay shows the program under its own name, with the framework's port names.
+        WatchClient watch;
+
         for (auto* port : { "Tornavel:in_1", "Tornavel:in_2", "Tornavel:out_1", "Tornavel:out_2" })
-            EXPECT_TRUE (ServerLists (port)) << port;
+            EXPECT_TRUE (watch.Lists (port)) << port;
 
         // Half a second of audio at least, and enough blocks for the rate estimate.
-        EXPECT_TRUE (WaitUntil (5000, [&] { return client.blocks.load() >= 120 && probe.Captured().size() >= 24000; }));
+        EXPECT_TRUE (WaitFor ("the probe captures what the device passes through", 5000,
+                              [&] { return client.blocks.load() >= 120 && probe.Captured().size() >= 24000; }));
 
         captured = probe.Captured();
         device.Close();
@@ -376,19 +160,17 @@ void InputsPassThroughTheDevice()
     EXPECT_GE (PeriodsAtLevel (captured, periods, amplitude), periods * 8 / 10);
 }
 
-/** Runs the message loop and the main view's tick until done() or the time is up. */
-bool TickUntil (MainAudio& host, int timeoutMs, const std::function<bool()>& done)
+/** Runs the message loop and the main view's tick until done(); when timeoutMs
+    pass first, the case fails with a line naming the step. */
+bool TickUntil (MainAudio& host, const char* step, int timeoutMs, const std::function<bool()>& done)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 20)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        host.GuiTimerTick();
-
-        if (done())
-            return true;
-    }
-
-    return false;
+    return WaitFor (step, timeoutMs,
+                    [&]
+                    {
+                        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                        host.GuiTimerTick();
+                        return done();
+                    });
 }
 
 /** The device's blocks have stopped, as they do an instant after its server is
@@ -398,28 +180,30 @@ bool BlocksStop (const AudioDevice& device)
 {
     auto last = device.GetBlockCount();
     int quietPolls = 0;
-    return WaitUntil (3000,
-                      [&]
-                      {
-                          const auto now = device.GetBlockCount();
-                          quietPolls = now == last ? quietPolls + 1 : 0;
-                          last = now;
-                          return quietPolls >= 5;
-                      });
+    return WaitFor ("the device's blocks stop", 3000,
+                    [&]
+                    {
+                        const auto now = device.GetBlockCount();
+                        quietPolls = now == last ? quietPolls + 1 : 0;
+                        last = now;
+                        return quietPolls >= 5;
+                    });
 }
 
 /** The host's device, which must run, has run count more blocks (256 samples each). */
 bool WaitBlocks (MainAudio& host, uint32_t count)
 {
     const uint32_t from = host.GetAudioDevice().GetBlockCount();
-    return WaitUntil (5000 + (int) count * 20, [&] { return host.GetAudioDevice().GetBlockCount() - from >= count; });
+    return WaitFor ("the device runs blocks", 5000 + (int) count * 20,
+                    [&] { return host.GetAudioDevice().GetBlockCount() - from >= count; });
 }
 
 /** At least count more samples captured by the probe. */
 bool WaitCaptured (const Probe& probe, size_t count)
 {
     const size_t from = probe.Captured().size();
-    return WaitUntil (5000 + (int) (count / 24), [&] { return probe.Captured().size() - from >= count; });
+    return WaitFor ("the probe captures", 5000 + (int) (count / 24),
+                    [&] { return probe.Captured().size() - from >= count; });
 }
 
 /** The audio host on a looper (2 inputs, mono, 8 loop channels, 1 bus) over a saved
@@ -440,7 +224,7 @@ struct JackHost
     bool Start()
     {
         host->Start();
-        return TickUntil (*host, 5000, [this] { return host->GetSampleRate() == 48000u; });
+        return TickUntil (*host, "the host's device starts", 5000, [this] { return host->GetSampleRate() == 48000u; });
     }
 
     /** Records a main loop of about 400 ms from the probe's sine: true once it plays. */
@@ -451,12 +235,23 @@ struct JackHost
 
         return WaitBlocks (*host, 40) && looper->PostPunchInOut (0, 1, 0, now(), 0) && WaitBlocks (*host, 75) &&
                looper->PostPunchInOut (0, 1, 0, now(), 0) &&
-               WaitUntil (5000,
-                          [this]
-                          {
-                              const auto snapshot = FreshSnapshot();
-                              return snapshot && snapshot->words[TornavelLooper::SnapshotPosition] != 0;
-                          });
+               WaitFor ("the recorded loop plays", 5000,
+                        [this]
+                        {
+                            const auto snapshot = LatestSnapshot();
+                            return snapshot && snapshot->words[TornavelLooper::SnapshotPosition] != 0;
+                        });
+    }
+
+    /** The latest of the looper's states waiting in the snapshot ring, if any. */
+    std::optional<TornavelLooper::GuiSnapshot> LatestSnapshot()
+    {
+        std::optional<TornavelLooper::GuiSnapshot> latest;
+
+        while (auto* snapshot = host->GetLooper()->GetNextSnapshot())
+            latest = *snapshot;
+
+        return latest;
     }
 
     /** The looper's state as its audio thread published it for the window, from a
@@ -465,21 +260,14 @@ struct JackHost
         the main loop has been recorded. */
     std::optional<TornavelLooper::GuiSnapshot> FreshSnapshot()
     {
-        auto* looper = host->GetLooper();
+        LatestSnapshot();
         std::optional<TornavelLooper::GuiSnapshot> latest;
-
-        while (looper->GetNextSnapshot() != nullptr)
-        {
-        }
-
-        WaitUntil (5000,
-                   [&]
-                   {
-                       while (auto* snapshot = looper->GetNextSnapshot())
-                           latest = *snapshot;
-
-                       return latest.has_value();
-                   });
+        WaitFor ("a block publishes the looper's state", 5000,
+                 [&]
+                 {
+                     latest = LatestSnapshot();
+                     return latest.has_value();
+                 });
         return latest;
     }
 
@@ -543,7 +331,7 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
 
     probe.reset();
     jack.Stop();
-    ASSERT_TRUE (TickUntil (host, 5000, [&] { return host.IsDeviceLost(); }));
+    ASSERT_TRUE (TickUntil (host, "the host sees the device lost", 5000, [&] { return host.IsDeviceLost(); }));
     EXPECT_FALSE (host.GetAudioDevice().IsRunning());
 
     // REC pressed while the server is away.
@@ -556,7 +344,8 @@ void ALoopPlaysOnAfterTheServerRestarts (PrivateJackServer& jack)
     ASSERT_TRUE (probe->Open());
 
     const auto restarted = NowMs();
-    ASSERT_TRUE (TickUntil (host, 10000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
+    ASSERT_TRUE (TickUntil (host, "the host reopens its device", 10000,
+                            [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
     const auto backAfterMs = NowMs() - restarted;
 
     // The program's ports are connected to the probe again once the device runs.
@@ -591,7 +380,7 @@ void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
     auto& device = host.GetAudioDevice();
 
     // Both inputs and both outputs, and blocks with two inputs arriving.
-    ASSERT_TRUE (TickUntil (host, 10000,
+    ASSERT_TRUE (TickUntil (host, "the host picks the server up", 10000,
                             [&]
                             {
                                 auto* d = device.GetDeviceManager().getCurrentAudioDevice();
@@ -693,6 +482,10 @@ struct StatusView : AudioHostView
     than the watchdog's resume. */
 constexpr int64_t boundMs = 3000;
 
+/** The longest that the window may wait at any one time while a server does not
+    answer or has ended: a user sees a stall of a quarter of a second. */
+constexpr int64_t stallBoundMs = 250;
+
 /** Runs the event loop and the tick for ms; the longest a tick and its messages
     took beyond the loop's own 20 ms. */
 int64_t LongestTick (MainAudio& host, int ms)
@@ -753,7 +546,7 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         SCOPED_TRACE (c.name);
         StartThreadWatch watch (host.GetAudioDevice().GetDeviceManager());
         ResumeAtTheLatest guard (jack, 12000);
-        jack.Pause();
+        ASSERT_TRUE (jack.Pause());
         ASSERT_TRUE (BlocksStop (host.GetAudioDevice()));
 
         const auto from = NowMs();
@@ -769,8 +562,8 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         EXPECT_EQ (view.errors, 0);
 
         guard.Now();
-        ASSERT_TRUE (
-            TickUntil (host, 15000, [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
+        ASSERT_TRUE (TickUntil (host, "the device runs once the server goes on", 15000,
+                                [&] { return !host.IsDeviceLost() && host.GetAudioDevice().IsRunning(); }));
         EXPECT_TRUE (WaitBlocks (host, 40));
         EXPECT_TRUE (view.status.startsWith ("system   kHz: 48.0")) << view.status;
 
@@ -781,29 +574,6 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
     }
 
     host.SetView (nullptr);
-}
-
-/** A client of the test's own that asks the server what it holds, or null when
-    the server cannot be reached. Each gets a name of its own: the server may
-    refuse a client that takes the name of one closed an instant before. */
-jack_client_t* OpenWatchClient()
-{
-    static int opened = 0;
-    return jack_client_open (("tornavel-watch-" + std::to_string (++opened)).c_str(), JackNoStartServer, nullptr);
-}
-
-/** Whether the server lists a port of this full name, asked through a client of
-    our own. */
-bool ServerLists (const char* port)
-{
-    auto* client = OpenWatchClient();
-
-    if (client == nullptr)
-        return false;
-
-    const bool listed = jack_port_by_name (client, port) != nullptr;
-    jack_client_close (client);
-    return listed;
 }
 
 /** A saved state at 44.1 kHz on a server at 48 kHz: the device runs at 48 kHz. The
@@ -820,7 +590,7 @@ void TheDeviceThatRanIsSavedWhileACheckWaits (PrivateJackServer& jack)
 
     {
         ResumeAtTheLatest guard (jack, 12000);
-        jack.Pause();
+        ASSERT_TRUE (jack.Pause());
         ASSERT_TRUE (BlocksStop (device));
         EXPECT_FALSE (device.ServerAnswers());
         EXPECT_TRUE (device.IsBusy());
@@ -833,52 +603,55 @@ void TheDeviceThatRanIsSavedWhileACheckWaits (PrivateJackServer& jack)
     }
 
     // The device is closed with the host once the check has returned.
-    EXPECT_TRUE (TickUntil (host, 15000, [&] { return !device.IsBusy(); }));
+    EXPECT_TRUE (TickUntil (host, "the check returns", 15000, [&] { return !device.IsBusy(); }));
 }
 
 /** A host that goes while its check waits on a paused server (a quit during the
     start) is never reached when the server goes on: no device opens behind it. */
 void AHostGoneWhileItsCheckWaitsOpensNothing (PrivateJackServer& jack)
 {
+    WatchClient watch;
+    ASSERT_TRUE (watch.IsOpen());
     ResumeAtTheLatest guard (jack, 12000);
     {
         JackHost rig (ServerDeviceState());
-        jack.Pause();
+        ASSERT_TRUE (jack.Pause());
         rig.host->Start();
         EXPECT_TRUE (rig.host->GetAudioDevice().IsBusy());
     }
 
     guard.Now();
-    EXPECT_FALSE (WaitUntil (2000, [] { return ServerLists ("Tornavel:out_1"); }));
+    EXPECT_FALSE (Within (2000, [&] { return watch.Lists ("Tornavel:out_1"); }));
 }
 
-/** Clients that the server holds under this name, or under the names it gives
-    further clients asking for the same one (name-01, name-02, ...), asked
-    through a client of our own; -1 when the server could not be asked. */
-int ClientsNamed (const std::string& name)
+#ifdef TORNAVEL_WITH_UI
+/** The options' audio tab opened while the server is paused: it shows its note
+    at once, the window's ticks go on meanwhile, and the selector comes by itself
+    once the server goes on. */
+void OptionsOpenedDuringAPauseShowTheNoteAtOnce (PrivateJackServer& jack)
 {
-    auto* watch = OpenWatchClient();
+    JackHost rig (ServerDeviceState());
+    auto& host = *rig.host;
+    ASSERT_TRUE (rig.Start());
 
-    if (watch == nullptr)
-        return -1;
+    ResumeAtTheLatest guard (jack, 20000);
+    ASSERT_TRUE (jack.Pause());
+    ASSERT_TRUE (BlocksStop (host.GetAudioDevice()));
 
-    int count = 0;
+    const auto from = NowMs();
+    AudioSelectorComponent audio (host.GetAudioDevice(), EngineRig::inputCount, 2, nullptr);
+    const auto madeInMs = NowMs() - from;
+    EXPECT_LT (madeInMs, stallBoundMs) << "the options waited on the paused server";
+    EXPECT_TRUE (TickUntil (host, "the note shows", 5000,
+                            [&] { return audio.GetNote().isVisible() && !audio.ShowsSelector(); }));
+    EXPECT_LT (NowMs() - from, stallBoundMs) << "the note came late";
+    EXPECT_LT (LongestTick (host, 1000), stallBoundMs) << "a tick waited on the paused server";
 
-    for (int n = 0; n < 100; ++n)
-    {
-        char suffix[8];
-        std::snprintf (suffix, sizeof (suffix), "-%02d", n);
-
-        if (char* uuid = jack_get_uuid_for_client_name (watch, (n == 0 ? name : name + suffix).c_str()))
-        {
-            jack_free (uuid);
-            ++count;
-        }
-    }
-
-    jack_client_close (watch);
-    return count;
+    guard.Now();
+    EXPECT_TRUE (
+        TickUntil (host, "the selector comes once the server goes on", 10000, [&] { return audio.ShowsSelector(); }));
 }
+#endif
 
 /** While no device is open, every check asks the server through a throwaway
     client of its own: none of them is left on the server. */
@@ -893,132 +666,96 @@ void ChecksLeaveNoClientOnTheServer()
         EXPECT_TRUE (WaitUntil (5000, [&] { return device.ServerAnswers(); }));
     }
 
-    EXPECT_EQ (ClientsNamed ("Tornavel-check"), 0);
-}
-
-/** The exit status once the process ended within timeoutMs (128 + the signal when
-    a signal ended it), else -1. */
-int WaitForExit (pid_t pid, int timeoutMs)
-{
-    for (int waited = 0; waited <= timeoutMs; waited += 20)
-    {
-        int result = 0;
-
-        if (waitpid (pid, &result, WNOHANG) == pid)
-            return WIFEXITED (result) ? WEXITSTATUS (result) : 128 + WTERMSIG (result);
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-
-    return -1;
+    WatchClient watch;
+    EXPECT_EQ (watch.ClientsNamed ("Tornavel-check"), 0);
 }
 
 #ifdef TORNAVEL_PROGRAM
-/** Whether the program's device plays into the server's own outputs, asked through
-    a client of our own. */
+/** Waits until the program's device plays into the server's own outputs, asked
+    through a client of the test's own. */
 bool ProgramPlays()
 {
-    auto* client = OpenWatchClient();
-
-    if (client == nullptr)
-        return false;
-
-    const auto* port = jack_port_by_name (client, "Tornavel:out_1");
-    const bool plays = port != nullptr && jack_port_connected_to (port, "system:playback_1") != 0;
-    jack_client_close (client);
-    return plays;
+    WatchClient watch;
+    return WaitFor ("the program plays", 30000,
+                    [&] { return watch.Connected ("Tornavel:out_1", "system:playback_1"); });
 }
 
-/** A home folder of the test's own for the programs it starts, removed at the end. */
-struct ScopedHome
-{
-    ScopedHome()
-    {
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        unsetenv ("XDG_CONFIG_HOME");
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    /** Writes the program's settings file with this device state; false when it
-        could not be written. */
-    bool WriteSettings (const juce::XmlElement& deviceState) const
-    {
-        juce::XmlElement settings ("PROPERTIES");
-        auto* value = settings.createNewChildElement ("VALUE");
-        value->setAttribute ("name", AudioDevice::GetDeviceStateKey());
-        value->addChildElement (new juce::XmlElement (deviceState));
-        return settingsFile.getParentDirectory().createDirectory() && settings.writeTo (settingsFile);
-    }
-
-    const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tornavel-jack-home", {}, false);
-    const juce::File settingsFile =
-        folder.getChildFile ("config").getChildFile ("Tornavel").getChildFile ("Tornavel.settings");
-};
-
-/** The program, ended outright, whatever happens, once the test is done with it. */
-struct Program
-{
-    ~Program()
-    {
-        if (pid > 0 && WaitForExit (pid, 0) < 0)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    pid_t pid = 0;
-};
-
-/** The program itself, with its device open, is told to quit (Ctrl+C, which takes
-    the path of the quit command) while the server does not answer: it ends within
-    a few seconds, with its settings written. */
+/** The program itself, with its device open, sees its server paused and is then
+    told to quit (Ctrl+C, which takes the path of the quit command): the window
+    answers all along, and the program ends within about a second with its
+    settings written. */
 void TheProgramQuitsWhileTheServerDoesNotAnswer (PrivateJackServer& jack)
 {
     const ScopedHome home;
     ASSERT_TRUE (home.WriteSettings (ServerDeviceState()));
-    Program program;
-    const char* args[] = { TORNAVEL_PROGRAM, nullptr };
-    ASSERT_EQ (SpawnQuietly (args, program.pid), 0);
-    ASSERT_TRUE (WaitUntil (30000, [] { return ProgramPlays(); }));
+    KeptProgram program;
+    ASSERT_EQ (program.Start ({ TORNAVEL_PROGRAM }), "");
+    ASSERT_TRUE (ProgramPlays());
+    WindowRoundTrip window (program.Pid());
+    ASSERT_TRUE (window.WaitForAnswers (10000)) << "the program's window does not answer";
 
     int status = -1;
-    int64_t tookMs = 0;
+    int64_t tookMs = 0, pausedStallMs = 0;
     {
         ResumeAtTheLatest guard (jack, 20000);
-        jack.Pause();
-        kill (program.pid, SIGINT);
+        ASSERT_TRUE (jack.Pause());
+        // The program's ticks find the server paused and go on.
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+        pausedStallMs = window.TakeLongestMs();
+        kill (program.Pid(), SIGINT);
         const auto from = NowMs();
-        status = WaitForExit (program.pid, 15000);
+        status = program.WaitForExit (15000);
         tookMs = NowMs() - from;
     }
 
-    if (status >= 0)
-        program.pid = 0;
-
+    EXPECT_LT (pausedStallMs, stallBoundMs) << "the window waited on the paused server";
     ASSERT_GE (status, 0) << "the program did not end";
-    EXPECT_LE (tookMs, 10000);
+    EXPECT_LE (tookMs, 2500) << "the quit waited on the paused server";
     // 0: nothing went wrong, also nothing that a sanitizer build of the program saw.
     EXPECT_TRUE (status == 0 || status == 128 + SIGINT) << "ended with status " << status;
 
     // Written at the quit: the window's state, next to the device state.
-    const auto written = juce::parseXML (home.settingsFile);
-    ASSERT_NE (written, nullptr);
-    juce::StringArray names;
-
-    for (auto* v : written->getChildIterator())
-        names.add (v->getStringAttribute ("name"));
-
+    const auto names = home.SettingsNames();
     EXPECT_TRUE (names.contains (AudioDevice::GetDeviceStateKey())) << names.joinIntoString (" ");
     EXPECT_TRUE (names.contains ("mainWindowState")) << names.joinIntoString (" ");
+}
+
+/** The program plays when its server ends: while the server stays away, the
+    program's tries to get its device back never hold the window; the server
+    started again is picked up within a few seconds; and a SIGTERM while the server
+    is gone ends the program at once, as a quit. */
+void TheWindowNeverWaitsForAServerThatHasEnded (PrivateJackServer& jack)
+{
+    const ScopedHome home;
+    ASSERT_TRUE (home.WriteSettings (ServerDeviceState()));
+    KeptProgram program;
+    ASSERT_EQ (program.Start ({ TORNAVEL_PROGRAM }), "");
+    ASSERT_TRUE (ProgramPlays());
+    WindowRoundTrip window (program.Pid());
+    ASSERT_TRUE (window.WaitForAnswers (10000)) << "the program's window does not answer";
+
+    // Three tries of the device at least.
+    jack.Stop();
+    std::this_thread::sleep_for (std::chrono::milliseconds (3 * DeviceLoss::retryIntervalMs + 500));
+    EXPECT_LT (window.TakeLongestMs(), stallBoundMs) << "the window waited while the server was gone";
+
+    jack.Start();
+    ASSERT_TRUE (jack.IsRunning()) << jack.Why();
+    const auto restarted = NowMs();
+    EXPECT_TRUE (ProgramPlays());
+    EXPECT_LE (NowMs() - restarted, 10000) << "the server started again was not picked up";
+    EXPECT_LT (window.TakeLongestMs(), stallBoundMs) << "the window waited while the server came back";
+
+    jack.Stop();
+    std::this_thread::sleep_for (std::chrono::milliseconds (DeviceLoss::retryIntervalMs + 500));
+    kill (program.Pid(), SIGTERM);
+    const auto from = NowMs();
+    const int status = program.WaitForExit (15000);
+    const auto tookMs = NowMs() - from;
+    ASSERT_GE (status, 0) << "the program did not end";
+    EXPECT_LE (tookMs, 2000) << "the quit waited for the server that had ended";
+    EXPECT_EQ (status, 0);
+    EXPECT_LT (window.TakeLongestMs(), stallBoundMs) << "the window waited while the server was gone";
 }
 
 /** Whether a line of the program's error output is the JACK library's: the
@@ -1041,11 +778,10 @@ void TheLibraryStaysOffTheTerminalWithoutAServer (PrivateJackServer& jack)
     int errors[2];
     ASSERT_EQ (pipe2 (errors, O_CLOEXEC), 0);
     fcntl (errors[0], F_SETFL, O_NONBLOCK);
-    Program program;
-    const char* args[] = { TORNAVEL_PROGRAM, nullptr };
-    const int spawned = SpawnQuietly (args, program.pid, errors[1]);
+    KeptProgram program;
+    const auto started = program.Start ({ TORNAVEL_PROGRAM }, errors[1]);
     close (errors[1]);
-    ASSERT_EQ (spawned, 0);
+    ASSERT_EQ (started, "");
 
     // The start (a few seconds for a sanitizer build) and two more tries of the device.
     std::string output;
@@ -1063,7 +799,7 @@ void TheLibraryStaysOffTheTerminalWithoutAServer (PrivateJackServer& jack)
     }
 
     close (errors[0]);
-    EXPECT_EQ (WaitForExit (program.pid, 0), -1) << "the program ended";
+    EXPECT_EQ (program.WaitForExit (0), -1) << "the program ended";
     juce::StringArray lines;
     lines.addLines (juce::String (output));
 
@@ -1075,6 +811,29 @@ void TheLibraryStaysOffTheTerminalWithoutAServer (PrivateJackServer& jack)
 }
 #endif
 
+/** One case of the test, on the test's server: named in every failure it has, and,
+    should it never end (a call into the JACK library that does not return), named
+    as the test's process ends. */
+struct Case
+{
+    const char* name;
+    std::function<void (PrivateJackServer&)> run;
+};
+
+void RunCases (PrivateJackServer& jack, std::initializer_list<Case> cases)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const LibraryCall whole (c.name, 180000);
+        c.run (jack);
+    }
+
+    // Whatever the cases did to it, the server leaves nothing behind.
+    jack.Stop();
+    EXPECT_EQ (jack.SharedFiles(), std::vector<std::string>());
+}
+
 // One test with one private server: servers started side by side by test processes
 // running in parallel disturb each other.
 TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgram)
@@ -1082,57 +841,37 @@ TEST (AudioDeviceJackTest, APrivateServerCarriesTheInputsAndALoopThroughTheProgr
     PrivateJackServer jack;
     ASSERT_TRUE (jack.IsRunning()) << jack.Why();
 
-    {
-        SCOPED_TRACE ("the device passes its inputs through");
-        InputsPassThroughTheDevice();
-    }
-
-    {
-        SCOPED_TRACE ("a loop plays back through the host");
-        ALoopPlaysBackThroughTheHost();
-    }
-
-    {
-        SCOPED_TRACE ("the server restarts and the loop plays on");
-        ALoopPlaysOnAfterTheServerRestarts (jack);
-    }
-
-    {
-        SCOPED_TRACE ("a server started after the host is picked up");
-        AServerStartedAfterTheHostIsPickedUp (jack);
-    }
-
-    {
-        SCOPED_TRACE ("a server that does not answer holds nothing up");
-        AServerThatDoesNotAnswerHoldsNothingUp (jack);
-    }
-
-    {
-        SCOPED_TRACE ("the device that ran is saved while a check waits");
-        TheDeviceThatRanIsSavedWhileACheckWaits (jack);
-    }
-
-    {
-        SCOPED_TRACE ("a host gone while its check waits opens nothing");
-        AHostGoneWhileItsCheckWaitsOpensNothing (jack);
-    }
-
-    {
-        SCOPED_TRACE ("checks leave no client on the server");
-        ChecksLeaveNoClientOnTheServer();
-    }
+    RunCases (
+        jack,
+        {
+            { "the device passes its inputs through", [] (PrivateJackServer&) { InputsPassThroughTheDevice(); } },
+            { "a loop plays back through the host", [] (PrivateJackServer&) { ALoopPlaysBackThroughTheHost(); } },
+            { "the server restarts and the loop plays on", ALoopPlaysOnAfterTheServerRestarts },
+            { "a server started after the host is picked up", AServerStartedAfterTheHostIsPickedUp },
+            { "a server that does not answer holds nothing up", AServerThatDoesNotAnswerHoldsNothingUp },
+            { "the device that ran is saved while a check waits", TheDeviceThatRanIsSavedWhileACheckWaits },
+            { "a host gone while its check waits opens nothing", AHostGoneWhileItsCheckWaitsOpensNothing },
+            { "checks leave no client on the server", [] (PrivateJackServer&) { ChecksLeaveNoClientOnTheServer(); } },
+#ifdef TORNAVEL_WITH_UI
+            { "options opened during a pause show the note at once", OptionsOpenedDuringAPauseShowTheNoteAtOnce },
+#endif
+#ifdef TORNAVEL_PROGRAM
+            { "the program quits while the server does not answer", TheProgramQuitsWhileTheServerDoesNotAnswer },
+            { "the JACK library stays off the terminal without a server", TheLibraryStaysOffTheTerminalWithoutAServer },
+#endif
+        });
+}
 
 #ifdef TORNAVEL_PROGRAM
-    {
-        SCOPED_TRACE ("the program quits while the server does not answer");
-        TheProgramQuitsWhileTheServerDoesNotAnswer (jack);
-    }
-
-    {
-        SCOPED_TRACE ("the JACK library stays off the terminal without a server");
-        TheLibraryStaysOffTheTerminalWithoutAServer (jack);
-    }
-#endif
+// The real program, measured from outside through its window: a server of its own,
+// so that a run of the test above that fails leaves nothing for this one.
+TEST (AudioDeviceJackTest, TheWindowNeverWaitsForTheServer)
+{
+    PrivateJackServer jack;
+    ASSERT_TRUE (jack.IsRunning()) << jack.Why();
+    RunCases (jack,
+              { { "the window never waits for a server that has ended", TheWindowNeverWaitsForAServerThatHasEnded } });
 }
+#endif
 } // namespace
 } // namespace Work

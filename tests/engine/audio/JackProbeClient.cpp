@@ -2,9 +2,10 @@
 // outputs playing a sine and two inputs, the first of which it records, while it
 // is connected, into the memory it shares with the test (see JackProbeShared.h).
 //
-// Usage: tornavel_jack_probe CLIENT-NAME SHARED-MEMORY-NAME TEST-PID
-// The test has made the shared memory (shm_open); the probe ends when the test sets
-// quit, or when the test's process is gone.
+// Usage: tornavel_jack_probe CLIENT-NAME
+// The shared memory comes as file descriptor 3 (an anonymous file of the test's).
+// The probe ends when the test sets quit; its keeper ends it when the test's
+// process is gone (see JackTestKeeper.cpp).
 
 #include "JackProbeShared.h"
 
@@ -12,11 +13,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -68,8 +67,10 @@ bool Open (jack_client_t* client, Probe& probe)
     for (int c = 0; c < 2; ++c)
     {
         const auto n = std::to_string (c + 1);
-        probe.outs[c] = jack_port_register (client, ("play_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        probe.ins[c] = jack_port_register (client, ("capture_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        probe.outs[c] =
+            jack_port_register (client, ("play_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        probe.ins[c] =
+            jack_port_register (client, ("capture_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
 
         if (probe.outs[c] == nullptr || probe.ins[c] == nullptr)
             return false;
@@ -82,21 +83,16 @@ bool Open (jack_client_t* client, Probe& probe)
 
 int main (int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 2)
         return 2;
 
-    const int file = shm_open (argv[2], O_RDWR, 0);
-
-    if (file < 0)
-        return 2;
-
+    const int file = 3;
     void* memory = mmap (nullptr, sizeof (Work::JackProbeShared), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
     close (file);
 
     if (memory == MAP_FAILED)
         return 2;
 
-    const pid_t parent = (pid_t) std::atoi (argv[3]);
     Probe probe;
     probe.shared = static_cast<Work::JackProbeShared*> (memory);
     jack_set_error_function ([] (const char*) {});
@@ -111,7 +107,7 @@ int main (int argc, char** argv)
 
     probe.shared->state.store (Work::JackProbeShared::running);
 
-    while (!probe.shared->quit.load() && getppid() == parent)
+    while (!probe.shared->quit.load())
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     jack_client_close (client);
