@@ -125,7 +125,7 @@ void InputsPassThroughTheDevice()
     {
         AudioDevice device (&userSettings);
         device.AddAudioCallbackClient (&client);
-        ASSERT_TRUE (WaitUntil (5000, [&] { return device.ServerAnswers(); })); // the opening follows the answer
+        ASSERT_TRUE (WaitFor ("the answer before the opening", 5000, [&] { return device.ServerAnswers(); }));
         ASSERT_EQ (device.Open (2, 2, 4096, false), juce::String());
 
         auto* opened = device.GetDeviceManager().getCurrentAudioDevice();
@@ -372,7 +372,8 @@ void AServerStartedAfterTheHostIsPickedUp (PrivateJackServer& jack)
     JackHost rig (ServerDeviceState());
     auto& host = *rig.host;
     host.Start();
-    ASSERT_TRUE (TickUntil (host, 1000, [&] { return host.IsDeviceLost(); })); // the refusal may come a tick later
+    ASSERT_TRUE (
+        TickUntil (host, "the refusal of a start without a server", 1000, [&] { return host.IsDeviceLost(); }));
 
     jack.Start();
     ASSERT_TRUE (jack.IsRunning()) << jack.Why();
@@ -552,8 +553,8 @@ void AServerThatDoesNotAnswerHoldsNothingUp (PrivateJackServer& jack)
         const auto from = NowMs();
         c.waits();
         EXPECT_LE (NowMs() - from, boundMs);
-        EXPECT_TRUE (
-            TickUntil (host, 1000, [&] { return host.IsDeviceLost() && view.status.contains ("does not answer"); }))
+        EXPECT_TRUE (TickUntil (host, "the lines saying that the server does not answer", 1000,
+                                [&] { return host.IsDeviceLost() && view.status.contains ("does not answer"); }))
             << view.status;
 
         // The loss's tries wait for nothing either.
@@ -663,7 +664,7 @@ void ChecksLeaveNoClientOnTheServer()
     for (int check = 0; check < 6; ++check)
     {
         juce::Thread::sleep ((int) AudioDevice::freshAnswerMs + 10); // a check of its own each time
-        EXPECT_TRUE (WaitUntil (5000, [&] { return device.ServerAnswers(); }));
+        EXPECT_TRUE (WaitFor ("the answer to a check", 5000, [&] { return device.ServerAnswers(); }));
     }
 
     WatchClient watch;

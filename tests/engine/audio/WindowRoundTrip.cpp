@@ -14,6 +14,8 @@ namespace Work::JackTest
 {
 namespace
 {
+constexpr int64_t resendMs = 20;
+
 // The program's window may go (a quit) while a message is on its way to it.
 int IgnoreErrors (Display*, XErrorEvent*) { return 0; }
 
@@ -133,15 +135,25 @@ void WindowRoundTrip::Run()
     {
         const auto sent = NowMs();
         waitingSince.store (sent);
-        SendToWindow (display, window, self, position, 0, (10 << 16) | 10, (long) copy);
+        auto lastSent = sent - resendMs;
         bool answered = false;
 
         while (!quit.load() && !answered)
         {
+            // Not every position is answered: around a device change some statuses
+            // never arrive. The position goes again every resendMs until one is
+            // answered, and the wait counts from the first, so that only a thread
+            // that answers none of them counts as waiting.
+            if (NowMs() - lastSent >= resendMs)
+            {
+                lastSent = NowMs();
+                SendToWindow (display, window, self, position, 0, (10 << 16) | 10, (long) copy);
+            }
+
             pollfd readable { ConnectionNumber (display), POLLIN, 0 };
 
             if (XPending (display) == 0)
-                poll (&readable, 1, 20);
+                poll (&readable, 1, 5);
 
             while (XPending (display) > 0)
             {
