@@ -67,7 +67,6 @@ FileChooserDialog::FileChooserDialog (Mode modeToUse, const juce::File& start, c
 
     // Enter takes the name; Escape goes on to the window, which closes.
     nameBox.setEscapeAndReturnKeysConsumed (false);
-    nameBox.onReturnKey = [this] { Accept(); };
     nameBox.onTextChange = [this]
     {
         list.deselectAllRows();
@@ -81,6 +80,12 @@ FileChooserDialog::FileChooserDialog (Mode modeToUse, const juce::File& start, c
     cancelButton.setButtonText (cancelText.ToString());
     cancelButton.onClick = [this] { Close(); };
     addAndMakeVisible (cancelButton);
+
+    // The box has the keyboard when the window opens, the list next.
+    nameBox.setExplicitFocusOrder (1);
+    list.setExplicitFocusOrder (2);
+    acceptButton.setExplicitFocusOrder (3);
+    cancelButton.setExplicitFocusOrder (4);
 
     SetFolder (FolderOf (start));
 
@@ -96,6 +101,14 @@ FileChooserDialog::~FileChooserDialog() = default;
 bool FileChooserDialog::Run (const juce::String& title, juce::File& chosenFile)
 {
     chosen = juce::File();
+
+    // Once the window shows, typing goes to the box.
+    juce::MessageManager::callAsync (
+        [box = juce::Component::SafePointer<juce::TextEditor> (&nameBox)]
+        {
+            if (box != nullptr && box->isShowing())
+                box->grabKeyboardFocus();
+        });
     ModalRunner::GetInstance().RunDialog (*this, title, findColour (juce::AlertWindow::backgroundColourId), nullptr);
 
     if (chosen == juce::File())
@@ -253,6 +266,16 @@ void FileChooserDialog::resized()
     nameBox.setBounds (nameRow);
     area.removeFromBottom (margin);
     list.setBounds (area);
+}
+
+bool FileChooserDialog::keyPressed (const juce::KeyPress& key)
+{
+    // Enter in the box, or in the list with no entry selected.
+    if (key != juce::KeyPress::returnKey)
+        return false;
+
+    Accept();
+    return true;
 }
 
 void FileChooserDialog::visibilityChanged()

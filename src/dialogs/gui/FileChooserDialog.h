@@ -78,6 +78,7 @@ public:
     int FindRow (const juce::String& name) const;
 
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void visibilityChanged() override;
 
 private:

@@ -171,6 +171,15 @@ void RemoveRawTree (const juce::File& top)
         FTW_DEPTH | FTW_PHYS);
 }
 
+/** Enter as the window delivers it to a focused component: to it, then up through
+    its parents until one uses it. */
+void PressReturn (juce::Component& focused)
+{
+    for (auto* target = &focused; target != nullptr; target = target->getParentComponent())
+        if (target->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)))
+            return;
+}
+
 class FileChooserDialogTest : public ::testing::Test
 {
 protected:
@@ -307,7 +316,7 @@ TEST_F (FileChooserDialogTest, OpenTakesTheFileTypedOrPickedAndEntersFolders)
         return [type, text] (FileChooserDialog& d)
         {
             type (text) (d);
-            d.GetNameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            PressReturn (d.GetNameBox());
             GuiTest::DispatchMessages (50);
         };
     };
@@ -341,7 +350,7 @@ TEST_F (FileChooserDialogTest, OpenTakesTheFileTypedOrPickedAndEntersFolders)
               d.ActivateRow (d.FindRow ("some"));
               d.ActivateRow (0);
               d.GetList().selectRow (d.FindRow ("beside.midimap"));
-              d.GetList().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+              PressReturn (d.GetList());
           },
           beside, folder, true },
         { "a folder selected, then Open",
@@ -407,7 +416,7 @@ TEST_F (FileChooserDialogTest, SaveTakesANewNameAndReplacesAFileOnlyWhenTheQuest
         EXPECT_EQ (dialog.GetNameBox().getText(), "start.midimap");
         dialog.GetNameBox().selectAll();
         dialog.GetNameBox().insertTextAtCaret (c.typed);
-        dialog.GetNameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        PressReturn (dialog.GetNameBox());
         GuiTest::DispatchMessages (50);
 
         EXPECT_EQ (dialog.GetChosenFile(), c.saved);
