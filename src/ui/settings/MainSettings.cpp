@@ -29,8 +29,8 @@ constexpr auto notKeptText = ScrambleText<48> ("It cannot be renamed to keep it:
 constexpr auto notTextStart = ScrambleText<48> ("The settings folder cannot be used: ");
 constexpr auto notTextMiddle = ScrambleText<8> (" is ");
 constexpr auto notTextEnd = ScrambleText<160> (
-    ", which is not valid text (UTF-8), so no folder has that name here. Give it a name of valid text, or rename "
-    "the folder.");
+    ", which is not valid text (UTF-8). No other folder is taken in its place: set XDG_CONFIG_HOME to a folder whose "
+    "name is valid text.");
 constexpr auto passwordHomeText = ScrambleText<48> ("the home folder in the password database");
 
 // Text pairs shared by several items.
