@@ -130,7 +130,7 @@ void FileChooserDialog::SetFolder (const juce::File& folderToShow)
                [] (const FolderListing::Entry& a, const FolderListing::Entry& b)
                { return a.isFolder != b.isFolder ? a.isFolder : a.name.compareNatural (b.name) < 0; });
 
-    listingProblem =
+    const auto listingProblem =
         error != 0 ? unreadableText.ToString() + SystemText::Escaped (std::strerror (error)) + unreadableEnd.ToString()
                    : juce::String();
     folderLabel.setText (folder.getFullPathName() + listingProblem, juce::dontSendNotification);

@@ -73,7 +73,6 @@ public:
     juce::ListBox& GetList() noexcept { return list; }
     juce::TextEditor& GetNameBox() noexcept { return nameBox; }
     juce::TextButton& GetAcceptButton() noexcept { return acceptButton; }
-    juce::TextButton& GetCancelButton() noexcept { return cancelButton; }
     /** The row of the entry of that name, or -1. */
     int FindRow (const juce::String& name) const;
 
@@ -103,7 +102,6 @@ private:
     OverwriteQuestion askToOverwrite;
     juce::File folder;
     std::vector<FolderListing::Entry> entries;
-    juce::String listingProblem;
     juce::File chosen;
 
     juce::Label folderLabel;
