@@ -1,6 +1,7 @@
 #include "core/LinkResolver.h"
 
 #include "core/PathText.h"
+#include "core/SystemText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -171,6 +172,9 @@ Result Resolve (const juce::String& name)
         }
     }
 
-    return { juce::File (path), 0 };
+    // A link's target comes from the system as bytes; a name that is not valid text
+    // has no juce::File, and is refused rather than turned into another name.
+    const auto text = SystemText::ToText (path);
+    return text ? Result { juce::File (*text), 0 } : refused (EILSEQ);
 }
 } // namespace Work::LinkResolver

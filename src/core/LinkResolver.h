@@ -21,7 +21,8 @@
     system would refuse the name, the error it would give is returned instead: ENOENT
     for a "." or ".." (or a trailing slash) after a missing part, ENOTDIR for any
     part after a file that is no folder, ELOOP for a chain too long or a loop, or the
-    errno of looking a part up (EACCES for a folder the user may not search...).
+    errno of looking a part up (EACCES for a folder the user may not search...), and
+    EILSEQ where a link's target leads to a name that is not valid text.
 */
 namespace Work::LinkResolver
 {

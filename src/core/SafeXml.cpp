@@ -1,6 +1,7 @@
 #include "core/SafeXml.h"
 
 #include "core/ScrambledText.h"
+#include "core/SystemText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,45 +290,7 @@ juce::String Describe (Problem problem, int error)
 
 bool IsValidUtf8 (const void* data, size_t size) noexcept
 {
-    const auto* p = static_cast<const uint8_t*> (data);
-
-    for (size_t i = 0; i < size;)
-    {
-        const uint32_t lead = p[i];
-
-        if (lead == 0)
-            return false;
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
-
-        if (extra == 0 || size - i <= extra)
-            return false;
-
-        uint32_t code = lead & (0x3Fu >> extra);
-
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-
-            code = (code << 6) | (p[i + k] & 0x3Fu);
-        }
-
-        static constexpr uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
-
-        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-
-        i += extra + 1;
-    }
-
-    return true;
+    return SystemText::IsValid ({ static_cast<const char*> (data), size });
 }
 
 Problem CheckText (const char* text, size_t size)

@@ -1,8 +1,11 @@
 #include "core/SafeXml.h"
+#include "core/SystemText.h"
 #include "dialogs/Dialogs.h"
 #include "midi/AssociationsXml.h"
 #include "midi/MidiGuiManager.h"
 #include "midi/MidiTexts.h"
+
+#include <cstdlib>
 
 namespace Work::MidiCommands
 {
@@ -21,7 +24,10 @@ juce::File MidiGuiManager::GetStartLocation() const
     if (last.isNotEmpty() && juce::File::isAbsolutePath (last))
         return juce::File (last);
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    // The home folder as the system gives it, when it is a name of valid text; the
+    // framework's own lookup would make text of any bytes.
+    const auto home = SystemText::ToText (std::getenv ("HOME")).value_or (juce::String());
+    return juce::File (juce::File::isAbsolutePath (home) ? home : "/");
 }
 
 juce::File MidiGuiManager::WithAssociationsExtension (const juce::File& chosen)

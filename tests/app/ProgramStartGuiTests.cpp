@@ -2,6 +2,7 @@
 // without a display, and a second time while it runs.
 
 #include "app/application/TornavelApplication.h"
+#include "core/FolderListing.h"
 #include "ui/JuceGuiEnvironment.h"
 #include "ui/window/MainAppWindow.h"
 
@@ -260,6 +261,59 @@ TEST_F (ProgramStartTest, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusOne)
         EXPECT_EQ (run.WaitForExit (10000), 1);
         EXPECT_EQ (run.ErrorLines(), juce::StringArray (GetNoDisplayText (c.display)));
         EXPECT_FALSE (SettingsFolder ("user").exists());
+    }
+}
+
+TEST_F (ProgramStartTest, ASettingsFolderWhoseNameIsNotTextIsRefusedWithNothingMadeOrMoved)
+{
+    // Each name once led elsewhere: the overlong NUL cut the name at the user's file,
+    // the overlong '/' made a folder "w", FF FE became other bytes.
+    struct Case
+    {
+        const char* name;
+        const char* variable;
+        std::string tail; ///< after the user's folder
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "XDG_CONFIG_HOME with an overlong NUL", "XDG_CONFIG_HOME", "/notes\xC0\x80tail", "notes\\xC0\\x80tail" },
+        { "XDG_CONFIG_HOME with FF FE", "XDG_CONFIG_HOME", "/v\xFF\xFE", "v\\xFF\\xFE" },
+        { "XDG_CONFIG_HOME with an overlong '/'", "XDG_CONFIG_HOME", "/w\xC0\xAF", "w\\xC0\\xAF" },
+        { "HOME with a cut-off sequence", "HOME", "/home\xE2\x82", "home\\xE2\\x82" },
+    };
+
+    const auto user = folder.getChildFile ("user");
+    const auto notes = user.getChildFile ("notes");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        user.deleteRecursively();
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        ASSERT_TRUE (notes.replaceWithText ("the user's own notes"));
+
+        auto environment = User ("user");
+        const auto value = user.getFullPathName().toStdString() + c.tail;
+        environment[c.variable] = value.c_str();
+        if (std::string (c.variable) == "HOME")
+            environment["XDG_CONFIG_HOME"] = nullptr;
+
+        ProgramRun run (folder.getChildFile ("errors.txt"), environment);
+        ASSERT_TRUE (run.Started());
+        EXPECT_EQ (run.WaitForExit (10000), 1);
+
+        // One line that names the variable and shows its bytes escaped.
+        const auto lines = run.ErrorLines();
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (c.variable));
+        EXPECT_TRUE (lines[0].contains (user.getFullPathName() + "/" + c.shown)) << lines[0];
+
+        // Nothing made, nothing moved (listed as raw names: a wrong one may not be text).
+        int error = 0;
+        const auto entries = FolderListing::List (user.getFullPathName(), error);
+        ASSERT_EQ (entries.size(), 1);
+        EXPECT_EQ (entries[0].name, "notes");
+        EXPECT_EQ (notes.loadFileAsString(), "the user's own notes");
     }
 }
 

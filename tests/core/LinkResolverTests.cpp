@@ -294,6 +294,28 @@ TEST_F (LinkResolverTest, AChainTheSystemDoesNotFollowToItsEndIsRefusedWithEloop
         EXPECT_EQ (result.file, name);
     }
 }
+
+TEST_F (LinkResolverTest, ALinkToANameThatIsNotTextIsRefusedNeverTakenForAnotherName)
+{
+    // The overlong '/' would make "a/b" of the name, a cut-off sequence a name
+    // without it; a folder of such a name on the way is no better.
+    const auto name = root.getChildFile ("Tornavel.settings");
+    const std::string targets[] = { std::string ("a\xC0\xAF") + "b", "x\xE2\x82", "\xFF\xFE/end.settings" };
+
+    for (const auto& target : targets)
+    {
+        SCOPED_TRACE (testing::PrintToString (target));
+        root.deleteRecursively();
+        ASSERT_TRUE (root.getChildFile ("a").createDirectory().wasOk());
+        ASSERT_TRUE (root.getChildFile ("a/b").create().wasOk());
+        ASSERT_EQ (::symlink (target.c_str(), name.getFullPathName().toRawUTF8()), 0);
+
+        const auto result = LinkResolver::Resolve (name);
+        EXPECT_EQ (result.error, EILSEQ);
+        EXPECT_EQ (result.file, name);
+    }
+}
+
 /** As a user whom folder permissions bind: "locked" may not be searched, "listless"
     may be searched but not listed. */
 TEST_F (LinkResolverTest, AgreesWithTheSystemOnEveryShapeOfLink)

@@ -1,6 +1,7 @@
 #include "app/process/FolderAccess.h"
 
 #include "core/AccessList.h"
+#include "core/SystemText.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -12,6 +13,13 @@ namespace Work
 {
 namespace
 {
+/** An account's name as the system database writes it, for comparing and showing: a
+    name that is not valid text in its escaped form (which no other name has). */
+juce::String AccountName (const char* bytes)
+{
+    return SystemText::ToText (bytes).value_or (SystemText::Escaped (bytes));
+}
+
 class SystemAccounts : public Accounts
 {
 public:
@@ -22,7 +30,7 @@ public:
         if (user == nullptr)
             return false;
 
-        name = juce::String::fromUTF8 (user->pw_name);
+        name = AccountName (user->pw_name);
         primaryGroup = user->pw_gid;
         return true;
     }
@@ -34,11 +42,11 @@ public:
         if (entry == nullptr)
             return false;
 
-        name = juce::String::fromUTF8 (entry->gr_name);
+        name = AccountName (entry->gr_name);
         members.clear();
 
         for (auto** member = entry->gr_mem; member != nullptr && *member != nullptr; ++member)
-            members.add (juce::String::fromUTF8 (*member));
+            members.add (AccountName (*member));
 
         return true;
     }

@@ -1,13 +1,23 @@
 #include "dialogs/gui/JuceDialogs.h"
 
+#include "core/ScrambledText.h"
 #include "dialogs/gui/AlertText.h"
+#include "dialogs/gui/FileChooserDialog.h"
 #include "dialogs/gui/KeyboardHome.h"
-#include "dialogs/gui/OpenFileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Work
 {
+namespace
+{
+constexpr auto overwriteTitle = ScrambleText<24> ("File already exists");
+constexpr auto overwriteStart = ScrambleText<32> ("There's already a file called: ");
+constexpr auto overwriteEnd = ScrambleText<48> ("\n\nAre you sure you want to overwrite it?");
+constexpr auto overwriteText = ScrambleText<16> ("Overwrite");
+constexpr auto cancelText = ScrambleText<8> ("Cancel");
+} // namespace
+
 std::unique_ptr<juce::AlertWindow> JuceDialogs::CreateMessageBox (const juce::String& title,
                                                                   const juce::String& message)
 {
@@ -49,33 +59,28 @@ Dialogs::Answer JuceDialogs::AskYesNoCancel (const juce::String& title)
     }
 }
 
+// The program's own chooser, also where a native one is installed: the native ones
+// answer with raw bytes that the framework makes text of before they reach the
+// program, so a name that is not valid text would come back as another name.
 bool JuceDialogs::ChooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern,
                                     juce::File& chosen)
 {
     const KeyboardHome::Scope focusBack;
-    juce::FileChooser chooser (title, start, pattern);
+    const auto askToOverwrite = [] (const juce::File& file)
+    {
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, overwriteTitle.ToString(),
+                                                   overwriteStart.ToString() + file.getFullPathName() +
+                                                       overwriteEnd.ToString(),
+                                                   overwriteText.ToString(), cancelText.ToString());
+    };
 
-    if (!chooser.browseForFileToSave (true))
-        return false;
-
-    chosen = chooser.getResult();
-    return true;
+    return FileChooserDialog (FileChooserDialog::Mode::save, start, pattern, askToOverwrite).Run (title, chosen);
 }
 
 bool JuceDialogs::ChooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern,
                                     juce::File& chosen)
 {
     const KeyboardHome::Scope focusBack;
-
-    if (!juce::FileChooser::isPlatformDialogAvailable())
-        return OpenFileDialog (title, start, pattern).Run (chosen);
-
-    juce::FileChooser chooser (title, start, pattern);
-
-    if (!chooser.browseForFileToOpen())
-        return false;
-
-    chosen = chooser.getResult();
-    return true;
+    return FileChooserDialog (FileChooserDialog::Mode::open, start, pattern).Run (title, chosen);
 }
 } // namespace Work

@@ -11,8 +11,9 @@ namespace Work
 {
 /**
     The dialogs as the framework's modal windows: message boxes without an icon, with
-    long paths broken into lines (AlertText), and the native file choosers, or the
-    framework's own where none is installed (modal loops are enabled in this build).
+    long paths broken into lines (AlertText), and the program's own file chooser
+    (FileChooserDialog), which lists folders through the one conversion of system
+    text (modal loops are enabled in this build).
     The main window installs one with Dialogs::SetInstance for the program's
     lifetime. When one closes, the keyboard goes back as KeyboardHome says.
 */

@@ -4,6 +4,7 @@
 #include "core/LinkResolver.h"
 #include "core/SafeXml.h"
 #include "core/ScrambledText.h"
+#include "core/SystemText.h"
 #include "engine/audio/AudioDevice.h"
 #include "midi/MidiGuiManager.h"
 #include "midi/MidiTexts.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Work
@@ -24,6 +26,12 @@ constexpr auto applicationNameText = ScrambleText<32> ("Tornavel");
 constexpr auto fileSuffixText = ScrambleText<16> ("settings");
 constexpr auto unreadableSuffix = ScrambleText<16> (".unreadable-");
 constexpr auto notKeptText = ScrambleText<48> ("It cannot be renamed to keep it: ");
+constexpr auto notTextStart = ScrambleText<48> ("The settings folder cannot be used: ");
+constexpr auto notTextMiddle = ScrambleText<8> (" is ");
+constexpr auto notTextEnd = ScrambleText<160> (
+    ", which is not valid text (UTF-8). No other folder is taken in its place: set XDG_CONFIG_HOME to a folder whose "
+    "name is valid text.");
+constexpr auto passwordHomeText = ScrambleText<48> ("the home folder in the password database");
 
 // Text pairs shared by several items.
 constexpr auto yesText = ScrambleText<3> ("Yes");
@@ -93,23 +101,35 @@ juce::StringArray MainSettings::XmlValueKeys()
              MidiCommands::Texts::AssociationsKey() };
 }
 
-juce::String MainSettings::GetDefaultSettingsFolderName()
+MainSettings::DefaultFolder MainSettings::FindDefaultFolder()
 {
     // Kept as text: a ".." in the variables is the system's to take (juce::File would
-    // cut it away with the part before it).
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    // cut it away with the part before it). Bytes that are not valid text have no
+    // name here: the folder is refused rather than taken for another one.
+    const auto fromBytes = [] (const char* bytes, const juce::String& source, const juce::String& tail)
+    {
+        if (const auto text = SystemText::ToText (bytes))
+            return DefaultFolder { *text + tail, {} };
 
-    if (configHome.startsWithChar ('/'))
-        return configHome + "/" + applicationNameText.ToString();
+        return DefaultFolder { {},
+                               notTextStart.ToString() + source + notTextMiddle.ToString() +
+                                   SystemText::Escaped (bytes).quoted() + notTextEnd.ToString() };
+    };
+    const auto application = "/" + applicationNameText.ToString();
 
-    auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"); configHome != nullptr && configHome[0] == '/')
+        return fromBytes (configHome, "XDG_CONFIG_HOME", application);
 
-    if (!home.startsWithChar ('/'))
-        if (const auto* account = ::getpwuid (::getuid()))
-            home = juce::String::fromUTF8 (account->pw_dir);
+    if (const char* home = std::getenv ("HOME"); home != nullptr && home[0] == '/')
+        return fromBytes (home, "HOME", "/.config" + application);
 
-    return home + "/.config/" + applicationNameText.ToString();
+    const auto* account = ::getpwuid (::getuid());
+    return fromBytes (account != nullptr ? account->pw_dir : "", passwordHomeText.ToString(), "/.config" + application);
 }
+
+juce::String MainSettings::GetDefaultSettingsFolderName() { return FindDefaultFolder().name; }
+
+juce::String MainSettings::GetDefaultSettingsFolderRefusal() { return FindDefaultFolder().refusal; }
 
 MainSettings::MainSettings (const juce::File& settingsFolder)
 {
@@ -117,7 +137,12 @@ MainSettings::MainSettings (const juce::File& settingsFolder)
 
     const auto folder =
         settingsFolder == juce::File() ? GetDefaultSettingsFolderName() : settingsFolder.getFullPathName();
-    userSettings = OpenFile (folder + "/" + applicationNameText.ToString() + "." + fileSuffixText.ToString());
+
+    // A folder without a name (refused at the start) gets no file: nothing is read or
+    // written.
+    userSettings = folder.isEmpty()
+                       ? std::make_unique<SettingsFile> (juce::String(), false, 1000, XmlValueKeys())
+                       : OpenFile (folder + "/" + applicationNameText.ToString() + "." + fileSuffixText.ToString());
 
     CreateItems (userSettings.get());
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/looper/EngineSettings.h"
 #include "ui/settings/BoolSettingItem.h"
 #include "ui/settings/ChoiceSettingItem.h"
 #include "ui/settings/SettingsFile.h"
-#include "engine/looper/EngineSettings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -114,15 +114,26 @@ public:
     void valueChanged (juce::Value& value) override;
 
     /** The settings file's folder when none is given: the user's configuration folder
-        (XDG_CONFIG_HOME, else HOME's .config), as the variables write it, ".." included
-        (a juce::File would cut a ".." away with the part before it). */
+        (XDG_CONFIG_HOME, else HOME's .config, else the password database's home's), as
+        the variables write it, ".." included (a juce::File would cut a ".." away with
+        the part before it). Empty when that name is not valid text. */
     static juce::String GetDefaultSettingsFolderName();
+
+    /** Why there is no default folder, with the bytes escaped: the line said at the
+        start; empty when there is one. */
+    static juce::String GetDefaultSettingsFolderRefusal();
 
     /** The keys whose values are XML documents, parsed again when they are used; every
         other value is plain text. */
     static juce::StringArray XmlValueKeys();
 
 private:
+    struct DefaultFolder
+    {
+        juce::String name, refusal;
+    };
+
+    static DefaultFolder FindDefaultFolder();
     std::unique_ptr<SettingsFile> OpenFile (const juce::String& named);
     bool KeepAside (const juce::File& file);
     void CreateItems (juce::PropertySet* userSettings);

@@ -1,12 +1,23 @@
-// The framework's boxes and choosers as the program shows them: long paths in a
-// box, a box closed from behind, and the open chooser's typed name.
+// The framework's boxes and the program's file chooser as the program shows them:
+// long paths in a box, a box closed from behind, and the chooser's names, typed,
+// picked, or not text at all.
 
 #include "dialogs/gui/AlertText.h"
+#include "dialogs/gui/FileChooserDialog.h"
 #include "dialogs/gui/JuceDialogs.h"
-#include "dialogs/gui/OpenFileDialog.h"
 #include "ui/JuceGuiEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <string>
 
 namespace Work
 {
@@ -150,10 +161,29 @@ TEST (JuceDialogsTest, ABoxWhoseNewsIsOutdatedIsClosedFromBehindAndNoOtherIs)
     EXPECT_FALSE (user.closed);
 }
 
-class OpenFileDialogTest : public ::testing::Test
+/** Removes a folder and everything in it by the raw names: the framework's own
+    removal lists the folder as text, which names that are not text would break. */
+void RemoveRawTree (const juce::File& top)
+{
+    ::nftw (
+        top.getFullPathName().toRawUTF8(),
+        [] (const char* path, const struct stat*, int, struct FTW*) { return ::remove (path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+/** Enter as the window delivers it to a focused component: to it, then up through
+    its parents until one uses it. */
+void PressReturn (juce::Component& focused)
+{
+    for (auto* target = &focused; target != nullptr; target = target->getParentComponent())
+        if (target->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)))
+            return;
+}
+
+class FileChooserDialogTest : public ::testing::Test
 {
 protected:
-    ~OpenFileDialogTest() override { folder.deleteRecursively(); }
+    ~FileChooserDialogTest() override { RemoveRawTree (folder); }
 
     juce::File Make (const juce::String& path)
     {
@@ -162,72 +192,238 @@ protected:
         return file;
     }
 
+    /** A file or folder whose name is the raw bytes given, in the folder. */
+    void MakeRaw (const std::string& name, bool asFolder = false)
+    {
+        const auto path = folder.getFullPathName().toStdString() + "/" + name;
+        const int made = asFolder ? ::mkdir (path.c_str(), 0700) : ::close (::creat (path.c_str(), 0600));
+        ASSERT_EQ (made, 0) << path;
+    }
+
+    /** The dialog on the screen, as the modal run shows it. */
+    static void Show (FileChooserDialog& dialog)
+    {
+        dialog.setTopLeftPosition (100, 100);
+        dialog.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        dialog.setVisible (true);
+        GuiTest::DispatchMessages (50);
+    }
+
     juce::File folder = GuiTest::MakeTempFolder ("tornavel-chooser");
 };
 
-TEST_F (OpenFileDialogTest, OpenGivesTheFileTypedOverTheHighlightedOneOrPickedFromTheList)
+TEST_F (FileChooserDialogTest, NamesThatAreNotTextAreListedEscapedAndCannotBeChosen)
+{
+    // The framework's own listing writes past its string for every overlong pair.
+    MakeRaw ("g" +
+             []
+             {
+                 std::string pairs;
+                 for (int i = 0; i < 20; ++i)
+                     pairs += "\xC0\xAF";
+                 return pairs;
+             }() +
+             ".midimap");
+    MakeRaw ("b\xC0\xAF.midimap");
+    MakeRaw ("c\xFF\xFE.midimap");
+    MakeRaw ("d\xC0\xAF", true);
+    MakeRaw ("notes.txt");
+    MakeRaw (".hidden.midimap");
+    const auto good = Make (juce::String::fromUTF8 ("a \xC3\xA9t\xC3\xA9.midimap"));
+    Make ("sub/inner.midimap");
+
+    FileChooserDialog dialog (FileChooserDialog::Mode::open, folder, "*.midimap");
+    Show (dialog);
+    // Every row painted, as the screen shows it.
+    const auto picture = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    EXPECT_TRUE (picture.isValid());
+
+    struct Expected
+    {
+        juce::String name;
+        bool isText, isFolder;
+    };
+    const Expected expected[] = {
+        { "d\\xC0\\xAF", false, true },
+        { "sub", true, true },
+        { juce::String::fromUTF8 ("a \xC3\xA9t\xC3\xA9.midimap"), true, false },
+        { "b\\xC0\\xAF.midimap", false, false },
+        { "c\\xFF\\xFE.midimap", false, false },
+        { "g" + juce::String::repeatedString ("\\xC0\\xAF", 20) + ".midimap", false, false },
+    };
+
+    const auto& entries = dialog.GetEntries();
+    ASSERT_EQ (entries.size(), std::size (expected));
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        EXPECT_EQ (entries[i].name, expected[i].name);
+        EXPECT_EQ (entries[i].isText, expected[i].isText);
+        EXPECT_EQ (entries[i].isFolder, expected[i].isFolder);
+        const int row = dialog.FindRow (expected[i].name);
+        ASSERT_EQ (row, (int) i + 1);
+
+        // Picked, double-clicked or Entered: a name that is not text opens nothing and
+        // enters nothing.
+        dialog.GetList().selectRow (row);
+        EXPECT_EQ (dialog.GetAcceptButton().isEnabled(), expected[i].isText);
+
+        if (!expected[i].isText)
+        {
+            EXPECT_TRUE (dialog.GetNameBox().isEmpty());
+            dialog.ActivateRow (row);
+            dialog.Accept();
+            EXPECT_EQ (dialog.GetFolder(), folder);
+            EXPECT_EQ (dialog.GetChosenFile(), juce::File());
+        }
+    }
+
+    // The valid names work as ever.
+    dialog.GetList().selectRow (dialog.FindRow (good.getFileName()));
+    EXPECT_EQ (dialog.GetNameBox().getText(), good.getFileName());
+    dialog.Accept();
+    EXPECT_EQ (dialog.GetChosenFile(), good);
+}
+
+TEST_F (FileChooserDialogTest, OpenTakesTheFileTypedOrPickedAndEntersFolders)
 {
     const auto last = Make ("ok.midimap");
     const auto deep = Make ("some/folder/deep.midimap");
     const auto beside = Make ("beside.midimap");
     const auto picked = Make ("picked.midimap");
+    const auto sub = folder.getChildFile ("some");
 
     struct Case
     {
         const char* name;
-        juce::String typed;
-        juce::File pickedAfterwards;
-        juce::File opened;
+        std::function<void (FileChooserDialog&)> act;
+        juce::File opened; ///< none: nothing opened (yet)
+        juce::File shown;  ///< the folder shown afterwards
+        bool acceptable;   ///< Open does something
     };
 
+    const auto type = [] (const juce::String& text)
+    {
+        return [text] (FileChooserDialog& d)
+        {
+            d.GetNameBox().selectAll();
+            d.GetNameBox().insertTextAtCaret (text);
+        };
+    };
+    const auto typeAndEnter = [type] (const juce::String& text)
+    {
+        return [type, text] (FileChooserDialog& d)
+        {
+            type (text) (d);
+            PressReturn (d.GetNameBox());
+            GuiTest::DispatchMessages (50);
+        };
+    };
+    const auto accept = [] (FileChooserDialog& d) { d.Accept(); };
+
     const Case cases[] = {
-        { "a full path typed", deep.getFullPathName(), {}, deep },
-        { "a name typed", "beside.midimap", {}, beside },
-        { "picked from the list after typing", deep.getFullPathName(), picked, picked },
-        { "the last file left as it is", {}, {}, last },
+        { "the last file left as it is", accept, last, folder, true },
+        { "a full path typed", typeAndEnter (deep.getFullPathName()), deep, folder, true },
+        { "a name typed", typeAndEnter ("beside.midimap"), beside, folder, true },
+        { "a relative path typed", typeAndEnter ("some/folder/deep.midimap"), deep, folder, true },
+        { "a file that does not exist", typeAndEnter ("missing.midimap"), {}, folder, false },
+        { "a folder typed", typeAndEnter ("some/folder"), {}, deep.getParentDirectory(), false },
+        { "a folder typed, then a name",
+          [=] (FileChooserDialog& d)
+          {
+              typeAndEnter ("some") (d);
+              typeAndEnter ("folder/deep.midimap") (d);
+          },
+          deep, sub, true },
+        { "picked from the list after typing",
+          [=] (FileChooserDialog& d)
+          {
+              type ("beside.midimap") (d);
+              d.GetList().selectRow (d.FindRow ("picked.midimap"));
+              d.Accept();
+          },
+          picked, folder, true },
+        { "a folder double-clicked, then .. and a file Entered",
+          [=] (FileChooserDialog& d)
+          {
+              d.ActivateRow (d.FindRow ("some"));
+              d.ActivateRow (0);
+              d.GetList().selectRow (d.FindRow ("beside.midimap"));
+              PressReturn (d.GetList());
+          },
+          beside, folder, true },
+        { "a folder selected, then Open",
+          [=] (FileChooserDialog& d)
+          {
+              d.GetList().selectRow (d.FindRow ("some"));
+              d.Accept();
+          },
+          {},
+          sub,
+          false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
 
-        // The dialog starts on the last file used, which the list highlights.
-        OpenFileDialog dialog ("Import", last, "*.midimap");
-        auto& browser = dialog.GetBrowser();
-        auto* window = browser.getTopLevelComponent();
-        window->setBounds (100, 100, 600, 500);
-        window->setVisible (true);
-        ASSERT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return browser.getHighlightedFile() == last; }));
+        // The dialog starts on the last file used, named in the box.
+        FileChooserDialog dialog (FileChooserDialog::Mode::open, last, "*.midimap");
+        Show (dialog);
+        EXPECT_EQ (dialog.GetNameBox().getText(), "ok.midimap");
 
-        auto* nameBox = dialog.GetFileNameBox();
-        ASSERT_NE (nameBox, nullptr);
-
-        if (c.typed.isNotEmpty())
-        {
-            nameBox->selectAll();
-            nameBox->insertTextAtCaret (c.typed);
-            GuiTest::DispatchMessages (100);
-        }
-
-        if (c.pickedAfterwards != juce::File())
-        {
-            for (auto* child : browser.getChildren())
-                if (auto* list = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (child))
-                    list->setSelectedFile (c.pickedAfterwards);
-
-            ASSERT_TRUE (
-                GuiTest::DispatchMessagesUntil ([&] { return browser.getHighlightedFile() == c.pickedAfterwards; }));
-        }
-
-        // A click on Open takes the keyboard focus from the box first.
-        ASSERT_TRUE (nameBox->onFocusLost != nullptr);
-        nameBox->onFocusLost();
-        GuiTest::DispatchMessages (50);
-
+        c.act (dialog);
         EXPECT_EQ (dialog.GetChosenFile(), c.opened);
-        EXPECT_TRUE (browser.currentFileIsValid());
-        window->setVisible (false);
+        EXPECT_EQ (dialog.GetFolder(), c.shown);
+        EXPECT_EQ (dialog.GetAcceptButton().isEnabled(), c.acceptable);
     }
 }
+
+TEST_F (FileChooserDialogTest, SaveTakesANewNameAndReplacesAFileOnlyWhenTheQuestionSaysSo)
+{
+    const auto existing = Make ("existing.midimap");
+    ASSERT_TRUE (existing.replaceWithText ("kept"));
+
+    struct Case
+    {
+        const char* name;
+        juce::String typed;
+        bool answer;
+        juce::File saved;
+        int questions;
+    };
+
+    const Case cases[] = {
+        { "a new name", "new.midimap", false, folder.getChildFile ("new.midimap"), 0 },
+        { "an existing file, replaced", "existing.midimap", true, existing, 1 },
+        { "an existing file, kept", "existing.midimap", false, {}, 1 },
+        { "in a folder that does not exist", "missing/new.midimap", true, {}, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int questions = 0;
+        FileChooserDialog dialog (FileChooserDialog::Mode::save, folder.getChildFile ("start.midimap"), "*.midimap",
+                                  [&] (const juce::File& asked)
+                                  {
+                                      ++questions;
+                                      EXPECT_EQ (asked, existing);
+                                      return c.answer;
+                                  });
+        Show (dialog);
+        EXPECT_EQ (dialog.GetNameBox().getText(), "start.midimap");
+        dialog.GetNameBox().selectAll();
+        dialog.GetNameBox().insertTextAtCaret (c.typed);
+        PressReturn (dialog.GetNameBox());
+        GuiTest::DispatchMessages (50);
+
+        EXPECT_EQ (dialog.GetChosenFile(), c.saved);
+        EXPECT_EQ (questions, c.questions);
+        EXPECT_EQ (existing.loadFileAsString(), "kept");
+    }
+}
+
 } // namespace
 } // namespace Work

@@ -8,9 +8,9 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/DesktopWindowSupport.h"
 #include "ui/JuceGuiEnvironment.h"
+#include "ui/settings/MainSettings.h"
 #include "ui/window/MainAppWindow.h"
 #include "ui/window/MainContentComponent.h"
-#include "ui/settings/MainSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -171,14 +171,34 @@ TEST_F (WindowsFocusTest, TheMainViewGetsTheKeyboardBackWhenAnyWindowOrAlertClos
     const auto about = [this] { RunCommand (MainContentComponent::aboutCommand); };
     const auto message = [] { Dialogs::Message ("A message"); };
     const auto question = [] { Dialogs::Ask ("A question?"); };
+    const auto lastFile = folder.getChildFile ("last.midimap");
+    ASSERT_TRUE (lastFile.create().wasOk());
+    const auto chooseFile = [lastFile] (bool expected)
+    {
+        return [lastFile, expected]
+        {
+            juce::File chosen;
+            EXPECT_EQ (Dialogs::GetInstance()->ChooseFileToOpen ("Import", lastFile, "*.midimap", chosen), expected);
+            EXPECT_EQ (chosen, expected ? lastFile : juce::File());
+        };
+    };
+    const auto enter = [] { PressKey (juce::KeyPress::returnKey); };
 
     const Case cases[] = {
-        { "MIDI log, Escape", showLog, escape },       { "MIDI log, close button", showLog, CloseFocusedWindow },
-        { "options, Escape", options, escape },        { "options, close button", options, CloseFocusedWindow },
-        { "learn table, Escape", learnTable, escape }, { "learn table, close button", learnTable, CloseFocusedWindow },
-        { "about box, Escape", about, escape },        { "alert, OK", message, ClickAlertButton },
-        { "alert, Escape", message, escape },          { "question, a button", question, ClickAlertButton },
+        { "MIDI log, Escape", showLog, escape },
+        { "MIDI log, close button", showLog, CloseFocusedWindow },
+        { "options, Escape", options, escape },
+        { "options, close button", options, CloseFocusedWindow },
+        { "learn table, Escape", learnTable, escape },
+        { "learn table, close button", learnTable, CloseFocusedWindow },
+        { "about box, Escape", about, escape },
+        { "alert, OK", message, ClickAlertButton },
+        { "alert, Escape", message, escape },
+        { "question, a button", question, ClickAlertButton },
         { "question, Escape", question, escape },
+        { "file chooser, Enter on the last file", chooseFile (true), enter },
+        { "file chooser, Escape", chooseFile (false), escape },
+        { "file chooser, close button", chooseFile (false), CloseFocusedWindow },
     };
 
     for (const auto& c : cases)
