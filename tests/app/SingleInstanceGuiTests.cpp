@@ -2,6 +2,7 @@
 // folder: links, plain files, folders that others own or can write.
 
 #include "app/process/SingleInstance.h"
+#include "support/ChildProcess.h"
 #include "support/ScopedNoReadOverride.h"
 #include "ui/JuceGuiEnvironment.h"
 
@@ -300,58 +301,31 @@ TEST_F (SingleInstanceTest, WhatStandsInTheFolderIsNeverFollowedAndAnUnsafeFolde
     the child. What body returns comes back, or why it could not run. */
 std::string InMountNamespace (const std::function<std::string()>& body)
 {
-    int pipe[2];
-
-    if (::pipe (pipe) != 0)
-        return "no pipe to a child process";
-
     const auto uid = ::geteuid();
     const auto gid = ::getegid();
-    const auto child = ::fork();
 
-    if (child == 0)
-    {
-        ::close (pipe[0]);
-        const auto write = [] (const char* path, const std::string& text)
+    return Testing::RunInChild (
+        [&]
         {
-            const int handle = ::open (path, O_WRONLY | O_CLOEXEC);
-            const bool written = handle >= 0 && ::write (handle, text.data(), text.size()) == (ssize_t) text.size();
-            if (handle >= 0)
-                ::close (handle);
-            return written;
-        };
-        std::string told;
+            const auto write = [] (const char* path, const std::string& text)
+            {
+                const int handle = ::open (path, O_WRONLY | O_CLOEXEC);
+                const bool written = handle >= 0 && ::write (handle, text.data(), text.size()) == (ssize_t) text.size();
+                if (handle >= 0)
+                    ::close (handle);
+                return written;
+            };
 
-        if (uid != 0 && (::unshare (CLONE_NEWUSER) != 0 || !write ("/proc/self/setgroups", "deny") ||
-                         !write ("/proc/self/uid_map", "0 " + std::to_string (uid) + " 1") ||
-                         !write ("/proc/self/gid_map", "0 " + std::to_string (gid) + " 1")))
-            told = std::string ("the test needs a user namespace: ") + std::strerror (errno);
-        else if (::unshare (CLONE_NEWNS) != 0 || ::mount ("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            told = std::string ("the test needs a mount namespace: ") + std::strerror (errno);
-        else
-            told = body();
+            if (uid != 0 && (::unshare (CLONE_NEWUSER) != 0 || !write ("/proc/self/setgroups", "deny") ||
+                             !write ("/proc/self/uid_map", "0 " + std::to_string (uid) + " 1") ||
+                             !write ("/proc/self/gid_map", "0 " + std::to_string (gid) + " 1")))
+                return std::string ("the test needs a user namespace: ") + std::strerror (errno);
 
-        for (size_t at = 0; at < told.size();)
-        {
-            const auto written = ::write (pipe[1], told.data() + at, told.size() - at);
-            at += written > 0 ? (size_t) written : told.size();
-        }
+            if (::unshare (CLONE_NEWNS) != 0 || ::mount ("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string ("the test needs a mount namespace: ") + std::strerror (errno);
 
-        ::_exit (0);
-    }
-
-    ::close (pipe[1]);
-    std::string told;
-    char buffer[4096];
-
-    for (ssize_t read; (read = ::read (pipe[0], buffer, sizeof (buffer))) != 0;)
-        if (read > 0)
-            told.append (buffer, (size_t) read);
-
-    ::close (pipe[0]);
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0 ? told : told + " (the child process did not end well)";
+            return body();
+        });
 }
 
 TEST_F (SingleInstanceTest, AFolderWhereNoLockCanBeTakenIsRefusedWithTheSystemsReasonAndNothingIsMade)

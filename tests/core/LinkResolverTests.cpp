@@ -1,4 +1,5 @@
 #include "core/LinkResolver.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -27,65 +28,37 @@ constexpr uid_t unprivilegedUser = 65534;
     makes, and removes, whatever it walks. */
 std::string RunAsUnprivilegedUser (const std::function<std::string()>& body)
 {
-    int pipe[2];
-
-    if (::pipe (pipe) != 0)
-        return "no pipe to a child process";
-
-    const auto child = ::fork();
-
-    if (child == 0)
-    {
-        ::close (pipe[0]);
-        const gid_t group = unprivilegedUser;
-        std::string told;
-
-        if (::geteuid() == 0 &&
-            (::setgroups (1, &group) != 0 || ::setgid (group) != 0 || ::setuid (unprivilegedUser) != 0))
-            told = "the test needs to change from root to the unprivileged user " + std::to_string (unprivilegedUser) +
-                   ": " + std::strerror (errno);
-
-        // A folder that its own user may not search proves that permissions count.
-        char probe[] = "/tmp/tornavel-probe-XXXXXX";
-
-        if (told.empty() && ::mkdtemp (probe) != nullptr)
+    return Testing::RunInChild (
+        [&]
         {
-            struct stat info;
-            ::chmod (probe, 0600);
-            const bool searched = ::stat ((std::string (probe) + "/.").c_str(), &info) == 0 || errno != EACCES;
-            ::rmdir (probe);
+            const gid_t group = unprivilegedUser;
+            std::string told;
 
-            if (searched)
-                told = "the test needs a user whom folder permissions bind: root (which it leaves for the user " +
-                       std::to_string (unprivilegedUser) + ") or one without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH";
-        }
-        else if (told.empty())
-            told = std::string ("the test needs to make a folder in /tmp: ") + std::strerror (errno);
+            if (::geteuid() == 0 &&
+                (::setgroups (1, &group) != 0 || ::setgid (group) != 0 || ::setuid (unprivilegedUser) != 0))
+                told = "the test needs to change from root to the unprivileged user " +
+                       std::to_string (unprivilegedUser) + ": " + std::strerror (errno);
 
-        if (told.empty())
-            told = body();
+            // A folder that its own user may not search proves that permissions count.
+            char probe[] = "/tmp/tornavel-probe-XXXXXX";
 
-        for (size_t at = 0; at < told.size();)
-        {
-            const auto written = ::write (pipe[1], told.data() + at, told.size() - at);
-            at += written > 0 ? (size_t) written : told.size();
-        }
+            if (told.empty() && ::mkdtemp (probe) != nullptr)
+            {
+                struct stat info;
+                ::chmod (probe, 0600);
+                const bool searched = ::stat ((std::string (probe) + "/.").c_str(), &info) == 0 || errno != EACCES;
+                ::rmdir (probe);
 
-        ::_exit (0);
-    }
+                if (searched)
+                    told = "the test needs a user whom folder permissions bind: root (which it leaves for the user " +
+                           std::to_string (unprivilegedUser) +
+                           ") or one without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH";
+            }
+            else if (told.empty())
+                told = std::string ("the test needs to make a folder in /tmp: ") + std::strerror (errno);
 
-    ::close (pipe[1]);
-    std::string told;
-    char buffer[4096];
-
-    for (ssize_t read; (read = ::read (pipe[0], buffer, sizeof (buffer))) != 0;)
-        if (read > 0)
-            told.append (buffer, (size_t) read);
-
-    ::close (pipe[0]);
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0 ? told : told + "the child process did not end well";
+            return told.empty() ? body() : told;
+        });
 }
 
 class LinkResolverTest : public ::testing::Test
