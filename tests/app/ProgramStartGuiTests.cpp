@@ -100,9 +100,11 @@ public:
     }
 
     /** Forks and drops root's privileges before the program starts: no file
-        permission is waived for it then. */
+        permission is waived for it then. The program is opened first and run by its
+        handle, since the user may not search the folders that hold the build. */
     void StartAs (uid_t user, char** envp)
     {
+        const int program = ::open (TORNAVEL_PROGRAM, O_RDONLY | O_CLOEXEC);
         const int output = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
         const int errorHandle =
             ::open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -117,10 +119,11 @@ public:
                 ::setgid (group) != 0 || ::setuid (user) != 0)
                 ::_exit (127);
 
-            ::execve (TORNAVEL_PROGRAM, argv, envp);
+            ::fexecve (program, argv, envp);
             ::_exit (127);
         }
 
+        ::close (program);
         ::close (output);
         ::close (errorHandle);
         pid = std::max<pid_t> (pid, 0);

@@ -60,6 +60,21 @@ struct ScopedConfigHome
     std::string saved;
 };
 
+/** Starts the application and waits until its device has opened, or its box that
+    none could be: the opening follows the server check, which can take a tick or
+    more on a loaded machine. */
+void Initialise (TornavelApplication& application)
+{
+    application.initialise ({});
+
+    if (auto* window = application.GetMainWindow())
+    {
+        EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([window] { return !window->GetMainAudio().IsOpening(); }));
+    }
+
+    GuiTest::DispatchMessages (100);
+}
+
 TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettingsFile)
 {
     const auto folder = GuiTest::MakeTempFolder ("tornavel-config");
@@ -73,7 +88,7 @@ TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettings
         EXPECT_TRUE (application.moreThanOneInstanceAllowed());
         EXPECT_TRUE (juce::File (MainSettings::GetDefaultSettingsFolderName()).isAChildOf (folder));
 
-        application.initialise ({});
+        Initialise (application);
         ASSERT_NE (application.GetMainWindow(), nullptr);
         EXPECT_EQ (MainAppWindow::Instance, application.GetMainWindow());
         EXPECT_TRUE (application.GetMainWindow()->isVisible());
@@ -113,7 +128,7 @@ TEST (TornavelApplicationTest, AnUnreadableSettingsFileIsNamedInAMessageAndThePr
 
     {
         TornavelApplication application;
-        application.initialise ({});
+        Initialise (application);
         ASSERT_NE (application.GetMainWindow(), nullptr);
         EXPECT_FALSE (MainSettings::Instance->GetState (MainSettings::inputThru));
 
@@ -138,7 +153,7 @@ TEST (TornavelApplicationTest, ABindingOfOneRunSurvivesTheNextStartAndQuit)
     auto run = [] (std::function<void (MidiCommands::MidiGuiManager&)> withBindings)
     {
         TornavelApplication application;
-        application.initialise ({});
+        Initialise (application);
         auto* manager = application.GetMainWindow()->GetMidiGuiManager();
         ASSERT_NE (manager, nullptr);
         ASSERT_FALSE (manager->GetCommandListeners().isEmpty());
@@ -168,7 +183,7 @@ TEST (TornavelApplicationTest, ALaterStartBringsTheWindowBackToTheFrontAndIsTold
     ASSERT_TRUE (instance.IsFirst());
 
     TornavelApplication application;
-    application.initialise ({});
+    Initialise (application);
     auto* window = application.GetMainWindow();
     ASSERT_NE (window, nullptr);
 
@@ -255,7 +270,7 @@ class SavingApplicationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        application.initialise ({});
+        Initialise (application);
         ASSERT_NE (application.GetMainWindow(), nullptr);
         userSettings = MainSettings::Instance->GetUserSettings();
     }
@@ -372,7 +387,7 @@ TEST (TornavelApplicationTest, AnUnconfirmedFlushAtAFirstStartIsNotCountedAsTold
     {
         // The write check of the first start saves the new file before any alert exists.
         TornavelApplication application;
-        application.initialise ({});
+        Initialise (application);
         ASSERT_NE (application.GetMainWindow(), nullptr);
         auto* userSettings = MainSettings::Instance->GetUserSettings();
         EXPECT_TRUE (userSettings->IsSaveUnconfirmed());
@@ -461,7 +476,7 @@ TEST (TornavelApplicationTest, AnImportedFileWhoseNameCannotBeStoredNeverStopsAS
 
     {
         TornavelApplication application;
-        application.initialise ({});
+        Initialise (application);
         ASSERT_NE (application.GetMainWindow(), nullptr);
         auto* manager = application.GetMainWindow()->GetMidiGuiManager();
         auto& settings = *MainSettings::Instance;

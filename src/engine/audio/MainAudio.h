@@ -103,6 +103,9 @@ public:
     /** No device runs since one stopped without being asked or none could be opened. */
     bool IsDeviceLost() const noexcept { return loss.IsActive(); }
 
+    /** A start waits for the server's answer: the opening follows on a later tick. */
+    bool IsOpening() const noexcept { return openWaits; }
+
     void AddInputMeter (LevelMeterState* meter) { inputMeters.add (meter); }
     void RemoveInputMeter (LevelMeterState* meter) { inputMeters.removeFirstMatchingValue (meter); }
     void AddLoopChannelMeter (LevelMeterState* meter) { loopChannelMeters.add (meter); }

@@ -490,6 +490,7 @@ TEST_F (TwoDeviceTests, OpenAndCloseKeepTheChosenDeviceInTheUserSettings)
         ManualDeviceProfile otherDefault;
         otherDefault.name = "Other default";
         AudioDevice next (&nextSettings);
+        next.SetServerCheck ([] { return false; }, Testing::refusalWaitMs); // no server: refused at once
         next.GetDeviceManager().addAudioDeviceType (
             std::make_unique<ManualAudioDeviceType> (std::vector { otherDefault, ManualDeviceProfile() }));
         ASSERT_EQ (next.Open (2, 2, 4096, false), juce::String());
@@ -560,6 +561,7 @@ void Deleter (MidiCommands::MidiGuiManager*)
 TEST_F (AudioDeviceTests, TheMidiManagerIsDeletedAfterTheDeviceLeftTheDeviceManager)
 {
     auto owned = std::make_unique<AudioDevice> (&userSettings);
+    owned->SetServerCheck ([] { return false; }, Testing::refusalWaitMs); // no server: refused at once
     auto type = std::make_unique<ManualAudioDeviceType> (Profiles());
     auto* ownedType = type.get();
     owned->GetDeviceManager().addAudioDeviceType (std::move (type));

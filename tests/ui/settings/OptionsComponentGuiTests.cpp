@@ -150,7 +150,9 @@ TEST_F (OptionsComponentTest, AServerThatDoesNotAnswerPutsANoteInPlaceOfTheSelec
     {
         const auto from = juce::Time::getMillisecondCounter();
         AudioSelectorComponent audio (device, 2, 2, new juce::Component());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - from, 250u); // the first loads the fonts
+        // The note comes without waiting for the check (the first also loads the fonts);
+        // the framework's selector takes longer to build under the sanitizers.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - from, expectSelector ? 2000u : 250u);
         EXPECT_EQ (audio.ShowsSelector(), expectSelector);
 
         if (expectSelector)

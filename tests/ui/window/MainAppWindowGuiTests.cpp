@@ -1,20 +1,20 @@
-#include "ui/JuceGuiEnvironment.h"
-#include "engine/audio/AudioDevice.h"
 #include "core/NowMs.h"
 #include "engine/audio/AudioCallbackThread.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/looper/LooperGuiSide.h"
 #include "engine/looper/TornavelLooper.h"
 #include "engine/loops/Part.h"
 #include "midi/gui/MidiLearnComponent.h"
 #include "midi/gui/MidiLogWindow.h"
 #include "support/ScriptedDialogs.h"
-#include "ui/window/AboutBoxComponent.h"
-#include "ui/widgets/EffectButton.h"
-#include "ui/window/MainAppWindow.h"
+#include "ui/JuceGuiEnvironment.h"
 #include "ui/main/MainComponent.h"
-#include "ui/window/MainContentComponent.h"
 #include "ui/settings/MainSettings.h"
 #include "ui/settings/OptionsComponent.h"
+#include "ui/widgets/EffectButton.h"
+#include "ui/window/AboutBoxComponent.h"
+#include "ui/window/MainAppWindow.h"
+#include "ui/window/MainContentComponent.h"
 #include "ui/window/QuitSaver.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +198,10 @@ TEST_F (MainAppWindowTest, BuildsItsContentSwapsMenusRebuildsAndShutsDownCleanly
     EXPECT_EQ (host->GetLooper()->GetLoopChannelCount(), 8);
     ASSERT_NE (window->GetLooperGuiSide(), nullptr);
 
-    // Without a sound card no device opens: one box, and the program runs on.
+    // Without a sound card no device opens: one box, and the program runs on. The
+    // opening follows the server check, a tick after the start on a loaded machine.
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !host->IsOpening(); }));
+    GuiTest::DispatchMessages (100);
     const bool deviceOpen = host->GetAudioDevice().GetDeviceManager().getCurrentAudioDevice() != nullptr;
     EXPECT_EQ (dialogs.messages.size(), deviceOpen ? 0 : 1);
     EXPECT_NE (dynamic_cast<MainComponent*> (window->GetMainContent()->GetMainView()), nullptr);

@@ -103,7 +103,7 @@ TEST_F (MenuDialogsTest, OptionsAreRefusedOnceTheAudioThreadHasStartedALoop)
 
     // The start's device error, if any, comes once the server check has answered,
     // a tick after the start on a loaded machine.
-    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !window.GetMainAudio().GetAudioDevice().IsBusy(); }));
+    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !window.GetMainAudio().IsOpening(); }));
     GuiTest::DispatchMessages (100);
     dialogs.messages.clear();
     window.GetMainAudio().Stop(); // no device callback runs beside the test's own block
