@@ -747,8 +747,10 @@ void TheWindowNeverWaitsForAServerThatHasEnded (PrivateJackServer& jack)
     EXPECT_LE (NowMs() - restarted, 10000) << "the server started again was not picked up";
     EXPECT_LT (window.TakeLongestMs(), stallBoundMs) << "the window waited while the server came back";
 
+    // The window is measured up to the quit: the quit itself is timed apart.
     jack.Stop();
     std::this_thread::sleep_for (std::chrono::milliseconds (DeviceLoss::retryIntervalMs + 500));
+    EXPECT_LT (window.TakeLongestMs(), stallBoundMs) << "the window waited while the server was gone";
     kill (program.Pid(), SIGTERM);
     const auto from = NowMs();
     const int status = program.WaitForExit (15000);
@@ -756,7 +758,6 @@ void TheWindowNeverWaitsForAServerThatHasEnded (PrivateJackServer& jack)
     ASSERT_GE (status, 0) << "the program did not end";
     EXPECT_LE (tookMs, 2000) << "the quit waited for the server that had ended";
     EXPECT_EQ (status, 0);
-    EXPECT_LT (window.TakeLongestMs(), stallBoundMs) << "the window waited while the server was gone";
 }
 
 /** Whether a line of the program's error output is the JACK library's: the
