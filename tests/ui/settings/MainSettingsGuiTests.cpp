@@ -764,7 +764,9 @@ TEST_F (SettingsFileTest, ASaveThatLeavesAValueOutCostsAboutWhatAPlainSaveCosts)
         }
 
         EXPECT_EQ (toldValues, 3);
-        EXPECT_LT (leavingOutMs, 4 * plainMs + 50) << "a plain save took " << plainMs << " ms";
+        // A save that checked the document once per value would take hundreds of
+        // times as long; the margin is for a loaded machine and the sanitizers.
+        EXPECT_LT (leavingOutMs, 10 * plainMs + 200) << "a plain save took " << plainMs << " ms";
         EXPECT_EQ (MainSettings (folder).GetUserSettings()->getValue ("key-1"), "plain 2");
     }
 }

@@ -23,7 +23,8 @@ namespace
 {
 /** Steps that run from the message loop, also inside modal loops: each runs once its
     condition holds, after the one before it. A condition that does not come within
-    the bound ends the steps and every modal loop, so that the test goes on to fail. */
+    the bound ends the steps and every modal loop, so that the test goes on to fail;
+    so does a modal loop still running that long after the last step. */
 class Steps : private juce::Timer
 {
 public:
@@ -45,16 +46,21 @@ public:
 private:
     void timerCallback() override
     {
-        if (Done() || gaveUp)
+        if (gaveUp)
             return;
+
+        if (Done())
+        {
+            if (juce::Component::getCurrentlyModalComponent() != nullptr && BoundPassed())
+                GiveUp();
+
+            return;
+        }
 
         if (!steps[next].when())
         {
-            if (juce::Time::getMillisecondCounter() - stepStartMs > (juce::uint32) boundMs)
-            {
-                gaveUp = true;
-                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-            }
+            if (BoundPassed())
+                GiveUp();
 
             return;
         }
@@ -63,6 +69,14 @@ private:
         auto action = steps[next++].action;
         stepStartMs = juce::Time::getMillisecondCounter();
         action();
+    }
+
+    bool BoundPassed() const { return juce::Time::getMillisecondCounter() - stepStartMs > (juce::uint32) boundMs; }
+
+    void GiveUp()
+    {
+        gaveUp = true;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     }
 
     std::vector<Step> steps;
@@ -162,6 +176,8 @@ TEST_F (WindowsFocusTest, TheMainViewGetsTheKeyboardBackWhenAnyWindowOrAlertClos
         const char* name;
         std::function<void()> open;
         std::function<void()> close;
+        // When the close can come: by default once another window has the keyboard.
+        std::function<bool()> ready = {};
     };
 
     const auto escape = [] { PressKey (juce::KeyPress::escapeKey); };
@@ -183,6 +199,8 @@ TEST_F (WindowsFocusTest, TheMainViewGetsTheKeyboardBackWhenAnyWindowOrAlertClos
         };
     };
     const auto enter = [] { PressKey (juce::KeyPress::returnKey); };
+    // Enter takes the file named in the chooser's box once the box has the keyboard.
+    const auto boxFocused = [this] { return AnotherWindowFocused() && dynamic_cast<juce::TextEditor*> (Focused()); };
 
     const Case cases[] = {
         { "MIDI log, Escape", showLog, escape },
@@ -196,7 +214,7 @@ TEST_F (WindowsFocusTest, TheMainViewGetsTheKeyboardBackWhenAnyWindowOrAlertClos
         { "alert, Escape", message, escape },
         { "question, a button", question, ClickAlertButton },
         { "question, Escape", question, escape },
-        { "file chooser, Enter on the last file", chooseFile (true), enter },
+        { "file chooser, Enter on the last file", chooseFile (true), enter, boxFocused },
         { "file chooser, Escape", chooseFile (false), escape },
         { "file chooser, close button", chooseFile (false), CloseFocusedWindow },
     };
@@ -205,7 +223,7 @@ TEST_F (WindowsFocusTest, TheMainViewGetsTheKeyboardBackWhenAnyWindowOrAlertClos
     {
         SCOPED_TRACE (c.name);
         FocusMainView();
-        Steps steps ({ { [this] { return AnotherWindowFocused(); }, c.close } });
+        Steps steps ({ { c.ready ? c.ready : [this] { return AnotherWindowFocused(); }, c.close } });
         c.open();
         EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return steps.Done() && MainViewFocused(); }));
         EXPECT_TRUE (steps.Done()) << "the window did not take the keyboard";
