@@ -11,6 +11,7 @@
 #include "ui/settings/MainSettings.h"
 #include "ui/settings/SettingsNotices.h"
 #include "ui/window/MainAppWindow.h"
+#include "ui/window/WindowStart.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,7 @@ void Initialise (TornavelApplication& application)
     application.initialise ({});
 
     if (auto* window = application.GetMainWindow())
-    {
-        EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([window] { return !window->GetMainAudio().IsOpening(); }));
-    }
-
-    GuiTest::DispatchMessages (100);
+        GuiTest::WaitForTheDevice (*window);
 }
 
 TEST (TornavelApplicationTest, StartsWithItsWindowAndShutsDownWritingTheSettingsFile)

@@ -16,6 +16,7 @@
 #include "ui/window/MainAppWindow.h"
 #include "ui/window/MainContentComponent.h"
 #include "ui/window/QuitSaver.h"
+#include "ui/window/WindowStart.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +201,7 @@ TEST_F (MainAppWindowTest, BuildsItsContentSwapsMenusRebuildsAndShutsDownCleanly
 
     // Without a sound card no device opens: one box, and the program runs on. The
     // opening follows the server check, a tick after the start on a loaded machine.
-    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !host->IsOpening(); }));
-    GuiTest::DispatchMessages (100);
+    GuiTest::WaitForTheDevice (*window);
     const bool deviceOpen = host->GetAudioDevice().GetDeviceManager().getCurrentAudioDevice() != nullptr;
     EXPECT_EQ (dialogs.messages.size(), deviceOpen ? 0 : 1);
     EXPECT_NE (dynamic_cast<MainComponent*> (window->GetMainContent()->GetMainView()), nullptr);
@@ -250,6 +250,7 @@ TEST_F (MainAppWindowTest, BuildsItsContentSwapsMenusRebuildsAndShutsDownCleanly
 TEST_F (MainAppWindowTest, TheWindowCannotBeMadeSmallerThan800By600)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     ASSERT_TRUE (window.IsComplete());
 
     // By the corner resizer or a window manager, which keep to the limits ...
@@ -275,17 +276,20 @@ TEST_F (MainAppWindowTest, WindowStateSavedAtShutdownIsRestoredAtTheNextStart)
     juce::Rectangle<int> bounds;
     {
         MainAppWindow window (settings, &midiInputs);
+        GuiTest::WaitForTheDevice (window);
         window.setBounds (40, 50, 900, 700);
         bounds = window.getBounds();
     }
 
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     EXPECT_EQ (window.getBounds(), bounds);
 }
 
 TEST_F (MainAppWindowTest, OptionsAreRefusedWhileThePartHoldsLoopsAndQuitAsksFirst)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     RecordMainLoop (window);
     ASSERT_NE (window.GetMainAudio().GetLooper()->GetCurrentPart().GetMainLoop(), nullptr);
     dialogs.messages.clear();
@@ -316,6 +320,7 @@ TEST_F (MainAppWindowTest, OptionsAreRefusedWhileThePartHoldsLoopsAndQuitAsksFir
 TEST_F (MainAppWindowTest, OptionsOpenFromFullScreenWithTheLogHiddenAndSurviveARebuild)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     window.ShowMidiLogWindow();
     window.setFullScreen (true);
     ASSERT_TRUE (window.isFullScreen());
@@ -353,6 +358,7 @@ TEST_F (MainAppWindowTest, OptionsOpenFromFullScreenWithTheLogHiddenAndSurviveAR
 TEST_F (MainAppWindowTest, OptionsTellTheLooperThatTheMidiClockSyncIsOff)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     ModalDialogCloser closer;
     window.GetMainContent()->invokeDirectly (MainContentComponent::optionsCommand, false);
     ASSERT_EQ (closer.dialogs.size(), 1u);
@@ -372,6 +378,7 @@ TEST_F (MainAppWindowTest, OptionsTellTheLooperThatTheMidiClockSyncIsOff)
 TEST_F (MainAppWindowTest, LearnTableAndAboutBoxAreFixedSizeDialogsThatEscapeCloses)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
 
     struct Case
     {
@@ -402,6 +409,7 @@ TEST_F (MainAppWindowTest, LearnTableAndAboutBoxAreFixedSizeDialogsThatEscapeClo
 TEST_F (MainAppWindowTest, TheLogCommandAndTheLearnEntriesShowTheLogAfterTheMenu)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     auto* logWindow = window.GetMidiLogWindow();
     ASSERT_NE (logWindow, nullptr);
     EXPECT_FALSE (logWindow->isVisible());
@@ -463,6 +471,7 @@ bool SurvivesAsXmlTag (const juce::String& tag)
 TEST_F (MainAppWindowTest, EveryWidgetsStoredNameIsAValidTagOfItsOwn)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     auto* manager = window.GetMidiGuiManager();
     ASSERT_NE (manager, nullptr);
 
@@ -548,6 +557,7 @@ TEST_F (MainAppWindowTest, ADeviceThatCannotOpenIsReportedOverTheWindowWithWhatT
         dialogs.whileShown = [&] { windowShown = MainAppWindow::Instance->isVisible(); };
 
         MainAppWindow window (settings, &midiInputs);
+        GuiTest::WaitForTheDevice (window);
 
         ASSERT_EQ (window.GetMainAudio().GetAudioDevice().GetDeviceManager().getCurrentAudioDevice(), nullptr)
             << "a device opened without an ALSA configuration and without a JACK server";

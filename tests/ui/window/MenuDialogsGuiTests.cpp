@@ -8,6 +8,7 @@
 #include "ui/settings/MainSettings.h"
 #include "ui/window/MainAppWindow.h"
 #include "ui/window/MainContentComponent.h"
+#include "ui/window/WindowStart.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ protected:
 TEST_F (MenuDialogsTest, OptionsAndLearnTableStandOnChannelColourZeroTheAboutBoxOnTheBackground)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     ASSERT_TRUE (window.IsComplete());
 
     struct Case
@@ -97,14 +99,11 @@ TEST_F (MenuDialogsTest, OptionsAndLearnTableStandOnChannelColourZeroTheAboutBox
 TEST_F (MenuDialogsTest, OptionsAreRefusedOnceTheAudioThreadHasStartedALoop)
 {
     MainAppWindow window (settings, &midiInputs);
+    GuiTest::WaitForTheDevice (window);
     ASSERT_TRUE (window.IsComplete());
     auto* looper = window.GetMainAudio().GetLooper();
     ASSERT_NE (looper, nullptr);
 
-    // The start's device error, if any, comes once the server check has answered,
-    // a tick after the start on a loaded machine.
-    EXPECT_TRUE (GuiTest::DispatchMessagesUntil ([&] { return !window.GetMainAudio().IsOpening(); }));
-    GuiTest::DispatchMessages (100);
     dialogs.messages.clear();
     window.GetMainAudio().Stop(); // no device callback runs beside the test's own block
 

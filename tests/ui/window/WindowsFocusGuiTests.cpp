@@ -11,6 +11,7 @@
 #include "ui/settings/MainSettings.h"
 #include "ui/window/MainAppWindow.h"
 #include "ui/window/MainContentComponent.h"
+#include "ui/window/WindowStart.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,7 @@ protected:
         // The scripted dialogs take what the window says while it is built (no audio
         // device here); the tests then use the framework's boxes.
         window = std::make_unique<MainAppWindow> (settings, &midiInputs);
+        GuiTest::WaitForTheDevice (*window);
         Dialogs::SetInstance (&frameworkDialogs);
     }
 
